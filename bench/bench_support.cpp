@@ -14,6 +14,12 @@ using namespace Qt::StringLiterals;
 
 namespace tabel::bench {
 
+QString largeDatabase()
+{
+    const int scale = qEnvironmentVariableIntValue("TABEL_BENCH_SCALE");
+    return scale > 1 ? u"tabel_bench_large"_s + QString::number(scale) : u"tabel_bench_large"_s;
+}
+
 db::ConnectionSettings settings(const QString& database, db::Driver driver)
 {
     db::ConnectionSettings s = test::serverSettings(database);

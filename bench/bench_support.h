@@ -10,8 +10,9 @@ struct pg_conn;
 
 namespace tabel::bench {
 
-// The generated large enterprise (bench/generate_large).
-inline const QString largeDatabase = QStringLiteral("tabel_bench_large");
+// The generated large enterprise (bench/generate_large) at the scale TABEL_BENCH_SCALE (1 unless
+// set): tabel_bench_large, or tabel_bench_largeN at scale N.
+QString largeDatabase();
 
 // 127.0.0.1, port TABEL_PG_PORT (default 55432), sys/tovmask.
 db::ConnectionSettings settings(const QString& database, db::Driver driver = db::Driver::Psql);

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     bench::AbortPrompter prompter;
     db::TDataModule6 dm;
-    dm.ADO_DB.open(bench::settings(bench::largeDatabase));
+    dm.ADO_DB.open(bench::settings(bench::largeDatabase()));
 
     QTemporaryDir folder;
     excel::ExcelLink excel(

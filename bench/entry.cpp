@@ -28,11 +28,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     bench::AbortPrompter prompter;
     QTemporaryDir appData;
-    const db::ConnectionSettings server = bench::settings(bench::largeDatabase);
+    const db::ConnectionSettings server = bench::settings(bench::largeDatabase());
     app::StartOptions options;
     options.site = app::SiteSettings::fromBuild();
     options.site.defaultServer = server.server;
-    options.site.defaultDatabase = bench::largeDatabase;
+    options.site.defaultDatabase = bench::largeDatabase();
     options.site.port = server.port;
     options.appDataFolder = appData.path();
     options.build = { 20260101, 3600 }; // older than any real build: the version row is left alone
@@ -45,8 +45,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const QDate day = bench::scalar(
-        c, u"select data from accounts_dep.smena where smena = 1 group by data order by count(*) desc limit 1"_s)
+    const QDate day = bench::scalar(c,
+        u"select data from accounts_dep.smena where smena = 1 group by data order by count(*) desc, data desc limit 1"_s)
                           .toDate();
     db::Query& journal = dm.Smena1;
     journal.setParam(u"data"_s, day);

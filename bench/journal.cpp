@@ -20,7 +20,7 @@ namespace {
 
 double libpqJournal(const QDate& day)
 {
-    PGconn* conn = bench::libpqConnect(bench::largeDatabase);
+    PGconn* conn = bench::libpqConnect(bench::largeDatabase());
     std::vector<QByteArray> texts;
     for (int shift = 1; shift <= 4; ++shift)
         texts.push_back(db::parseStatement(db::statements::smena(shift).join(u'\n')).pgText.toUtf8());
@@ -46,9 +46,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     db::TDataModule6 dm;
-    dm.ADO_DB.open(bench::settings(bench::largeDatabase));
+    dm.ADO_DB.open(bench::settings(bench::largeDatabase()));
     const QDate day = bench::scalar(
-        dm.ADO_DB, u"select data from accounts_dep.smena group by data order by count(*) desc limit 1"_s)
+        dm.ADO_DB, u"select data from accounts_dep.smena group by data order by count(*) desc, data desc limit 1"_s)
                           .toDate();
     int rows = 0;
     const double ours = bench::medianMs(9, [&] {

@@ -24,11 +24,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     db::TDataModule6 dm;
-    dm.ADO_DB.open(bench::settings(bench::largeDatabase));
+    dm.ADO_DB.open(bench::settings(bench::largeDatabase()));
     QTemporaryDir folder;
 
     db::Query busiest(dm.ADO_DB,
-        u"select date_trunc('month', data)::date from accounts_dep.smena group by 1 order by count(*) desc limit 1"_s);
+        u"select date_trunc('month', data)::date from accounts_dep.smena group by 1 order by count(*) desc, 1 desc limit 1"_s);
     busiest.open();
     const QDate from = busiest.value(0, 0).toDate();
     const QDate to = from.addMonths(1);

@@ -55,10 +55,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     db::TDataModule6 dm;
-    dm.ADO_DB.open(bench::settings(bench::largeDatabase));
+    dm.ADO_DB.open(bench::settings(bench::largeDatabase()));
     db::Query busiest(dm.ADO_DB,
         u"select extract(month from data)::int, extract(year from data)::int from accounts_dep.smena "
-        "group by 1, 2 order by count(*) desc limit 1"_s);
+        "group by 1, 2 order by count(*) desc, 2 desc, 1 desc limit 1"_s);
     busiest.open();
     const int month = busiest.value(0, 0).toInt();
     const int year = busiest.value(0, 1).toInt();

@@ -60,8 +60,26 @@ create table accounts_dep.smena (
 -- the journal (one date and shift), the timesheet (a worker's day), the reports (a period)
 create index smena_data_smena on accounts_dep.smena (data, smena);
 create index smena_worker_day on accounts_dep.smena (w_id, smena, data);
-create index smena_doc_item on accounts_dep.smena (id_doc_item, o_id) include (kol_vo); -- the open lines, from the index alone
+create index smena_doc_item on accounts_dep.smena (id_doc_item);
 create index smena_o_id on accounts_dep.smena (o_id);
+
+-- Summaries the server keeps as records change (sql/27_rules.sql), under the locks of the writes
+-- they follow, so that what the editor and acceptance look at costs the same whatever the years
+-- of history. What the records made on each requisition line by each operation:
+create table accounts_dep.smena_line_made (
+    id_doc_item bigint not null,
+    o_id        integer not null,
+    qty         numeric not null default 0,
+    primary key (id_doc_item, o_id)
+);
+-- What the records not yet written off (ok other than "ok") used of each material, per
+-- requisition (0: a record without one):
+create table accounts_dep.smena_gds_pending (
+    id_gds bigint not null,
+    id_doc bigint not null,
+    qty    numeric not null default 0,
+    primary key (id_gds, id_doc)
+);
 
 create table accounts_dep.h_tabel (
     id    serial primary key,

@@ -10,7 +10,7 @@ select item.id::t_id as id,
          || case when item.id_gds_color > 0 then ' (' || coalesce(color.s_caption, item.id_gds_color::text) || ')' else '' end
          || ', ' || fmt_qty(item.f_qty) || ' ' || gds.s_unit)::varchar(254) as s_caption,
        item.id_gds::t_id as id_gds,
-       greatest(item.f_qty::double precision - coalesce(made.qty, 0), 0)::t_float as f_qty,
+       greatest(item.f_qty::double precision - coalesce(made.qty, 0)::double precision, 0)::t_float as f_qty,
        item.id_gds::text::t_code as s_gds_mc,
        item.id_gds_color::t_id as id_gds_color
 from mnf_doc.doc_item item
@@ -19,14 +19,14 @@ left join cmn_gds_and_srv.gds_and_srv color on color.id = item.id_gds_color
 -- What the line's product has been through so far. A product passes every operation of its route
 -- (cutting, bending, welding, painting …): the line stays open while any of them still has pieces
 -- to make, so what counts is the operation furthest behind. A product without operations counts
--- all its records. Per line through the index, never the whole table: the ERP's ids are cast to
--- the program's column types, since a cast on the program's side would leave its index unused.
+-- all its records. From the server's per line and operation summary, never the records: the ERP's
+-- ids are cast to the program's column types, since a cast on the program's side would leave its
+-- index unused.
 left join lateral (
-    select coalesce(min(coalesce(by_oper.qty, 0)),
-                    (select sum(s.kol_vo) from accounts_dep.smena s where s.id_doc_item = item.id::bigint)) as qty
+    select coalesce(min(coalesce(m.qty, 0)),
+                    (select sum(t.qty) from accounts_dep.smena_line_made t where t.id_doc_item = item.id::bigint)) as qty
     from accounts_dep.oper o
-    left join lateral (select sum(s.kol_vo) as qty from accounts_dep.smena s
-                       where s.id_doc_item = item.id::bigint and s.o_id = o.id) by_oper on true
+    left join accounts_dep.smena_line_made m on m.id_doc_item = item.id::bigint and m.o_id = o.id
     where o.i_id = item.id_gds::bigint
 ) made on true;
 
@@ -36,8 +36,10 @@ create function accounts_dep.line_open_qty(p_doc_item bigint, p_o_id bigint, p_e
 returns double precision
 language sql stable as $$
     select greatest(item.f_qty::double precision
-                    - coalesce((select sum(s.kol_vo) from accounts_dep.smena s
-                                where s.id_doc_item = p_doc_item and s.o_id = p_o_id and s.id <> p_except), 0), 0)
+                    - coalesce((select m.qty from accounts_dep.smena_line_made m
+                                where m.id_doc_item = p_doc_item and m.o_id = p_o_id), 0)::double precision
+                    + coalesce((select s.kol_vo from accounts_dep.smena s
+                                where s.id = p_except and s.id_doc_item = p_doc_item and s.o_id = p_o_id), 0), 0)
     from mnf_doc.doc_item item
     where item.id = p_doc_item
 $$;
@@ -122,11 +124,9 @@ language sql stable as $$
     with res as (
         select r.id_doc, sum(r.f_qty) as qty from mnf_doc.reserve r where r.id_gds = p_id_gds group by r.id_doc
     ), pending as (
-        select coalesce(s.id_doc, 0) as id_doc, sum(u.f_qty_use) as qty
-        from accounts_dep.smena_gds_use u
-        join accounts_dep.smena s on s.id = u.id_smena
-        where u.id_gds_use = p_id_gds and s.ok is distinct from 'ok'
-        group by coalesce(s.id_doc, 0)
+        select p.id_doc, p.qty::double precision as qty
+        from accounts_dep.smena_gds_pending p
+        where p.id_gds = p_id_gds and p.qty <> 0
     ), per_doc as (
         select coalesce(res.id_doc, pending.id_doc) as id_doc,
                coalesce(res.qty, 0) as reserved,

@@ -170,21 +170,92 @@ $$;
 create trigger smena_hours after insert or delete or update of w_id, smena, data, time on accounts_dep.smena
 for each row execute function accounts_dep.smena_hours();
 
+-- Summaries ---------------------------------------------------------------------------------------
+-- The made quantity of a record's line and operation, and what a record not yet written off used
+-- of its materials, follow every write of the record in the same transaction. Every writer takes
+-- the summary rows in key order, so two writers never wait for each other in a circle; a line's
+-- row is held until the write commits, as the line's records are.
+create function accounts_dep.add_gds_pending(p_id_gds bigint, p_id_doc bigint, p_qty numeric) returns void
+language sql as $$
+    insert into accounts_dep.smena_gds_pending as p (id_gds, id_doc, qty) values (p_id_gds, coalesce(p_id_doc, 0), p_qty)
+    on conflict (id_gds, id_doc) do update set qty = p.qty + excluded.qty
+$$;
+
+create function accounts_dep.smena_summaries() returns trigger
+language plpgsql security definer as $$
+declare
+    v_key record;
+begin
+    if tg_op <> 'UPDATE' or (old.id_doc_item, old.o_id, old.kol_vo) is distinct from (new.id_doc_item, new.o_id, new.kol_vo) then
+        for v_key in select k.line, k.op, sum(k.qty) as qty
+                       from (select old.id_doc_item as line, old.o_id as op, -old.kol_vo::numeric as qty where tg_op <> 'INSERT'
+                             union all select new.id_doc_item, new.o_id, new.kol_vo::numeric where tg_op <> 'DELETE') k
+                      where k.line is not null
+                      group by 1, 2 order by 1, 2 loop
+            insert into accounts_dep.smena_line_made as m (id_doc_item, o_id, qty) values (v_key.line, v_key.op, v_key.qty)
+            on conflict (id_doc_item, o_id) do update set qty = m.qty + excluded.qty;
+        end loop;
+    end if;
+    -- a new record has no materials yet; a pending record's count when it is written off, deleted
+    -- or moved to another requisition
+    if tg_op = 'DELETE' and old.ok is distinct from 'ok'
+       or tg_op = 'UPDATE' and ((old.ok is distinct from 'ok') <> (new.ok is distinct from 'ok')
+                                or old.ok is distinct from 'ok' and old.id_doc is distinct from new.id_doc) then
+        for v_key in select k.gds, k.doc, sum(k.qty) as qty
+                       from (select u.id_gds_use as gds, coalesce(old.id_doc, 0) as doc, -u.f_qty_use::numeric as qty
+                               from accounts_dep.smena_gds_use u
+                              where u.id_smena = old.id and old.ok is distinct from 'ok'
+                             union all
+                             select u.id_gds_use, coalesce(new.id_doc, 0), u.f_qty_use::numeric
+                               from accounts_dep.smena_gds_use u
+                              where tg_op = 'UPDATE' and u.id_smena = new.id and new.ok is distinct from 'ok') k
+                      group by 1, 2 order by 1, 2 loop
+            perform accounts_dep.add_gds_pending(v_key.gds, v_key.doc, v_key.qty);
+        end loop;
+    end if;
+    return null;
+end
+$$;
+create trigger smena_summaries after insert or delete or update of id_doc_item, o_id, kol_vo, ok, id_doc
+on accounts_dep.smena for each row execute function accounts_dep.smena_summaries();
+
+-- Both summaries anew from the records, the records held against writers meanwhile: for a
+-- database whose records were written before the server kept them, or loaded in bulk.
+create function accounts_dep.rebuild_summaries() returns void
+language plpgsql security definer as $$
+begin
+    lock table accounts_dep.smena, accounts_dep.smena_gds_use in share mode;
+    delete from accounts_dep.smena_line_made;
+    insert into accounts_dep.smena_line_made (id_doc_item, o_id, qty)
+    select s.id_doc_item, s.o_id, sum(s.kol_vo::numeric)
+      from accounts_dep.smena s where s.id_doc_item is not null group by 1, 2;
+    delete from accounts_dep.smena_gds_pending;
+    insert into accounts_dep.smena_gds_pending (id_gds, id_doc, qty)
+    select u.id_gds_use, coalesce(s.id_doc, 0), sum(u.f_qty_use::numeric)
+      from accounts_dep.smena_gds_use u join accounts_dep.smena s on s.id = u.id_smena
+     where s.ok is distinct from 'ok' group by 1, 2;
+end
+$$;
+revoke execute on function accounts_dep.rebuild_summaries() from public;
+select accounts_dep.rebuild_summaries();
+
 -- Materials and team -------------------------------------------------------------------------------
 -- Rows of a record that is accepted (or gone) are never added, changed or removed. The record is
 -- locked while its row is written, so an acceptance waits for the write or the write for it. The
--- change goes into the record's history.
+-- change goes into the record's history, and a material of a record not yet written off into
+-- the pending summary.
 create function accounts_dep.record_part_rules() returns trigger
 language plpgsql security definer as $$
 declare
     v_id bigint;
     v_ok text;
+    v_doc bigint;
     v_what text := case tg_table_name when 'smena_gds_use' then 'материал' else 'бригада' end;
 begin
     for v_id in select distinct x from unnest(array[(to_jsonb(old) ->> 'id_smena')::bigint,
                                                     (to_jsonb(new) ->> 'id_smena')::bigint]) x
                 where x is not null order by x loop
-        select s.ok into v_ok from accounts_dep.smena s where s.id = v_id for share;
+        select s.ok, s.id_doc into v_ok, v_doc from accounts_dep.smena s where s.id = v_id for share;
         if not found then
             -- a record's leftover rows may go once the record is gone; nothing is added to it
             if tg_op = 'DELETE' then
@@ -194,6 +265,14 @@ begin
         end if;
         if accounts_dep.is_accepted(v_ok) then
             raise exception 'Запись % уже принята: изменить её нельзя.', v_id using errcode = 'TB001';
+        end if;
+        if tg_table_name = 'smena_gds_use' and v_ok is distinct from 'ok' then
+            if tg_op <> 'INSERT' and old.id_smena = v_id then
+                perform accounts_dep.add_gds_pending(old.id_gds_use, v_doc, -old.f_qty_use::numeric);
+            end if;
+            if tg_op <> 'DELETE' and new.id_smena = v_id then
+                perform accounts_dep.add_gds_pending(new.id_gds_use, v_doc, new.f_qty_use::numeric);
+            end if;
         end if;
     end loop;
     if tg_op = 'INSERT' then

@@ -2,6 +2,7 @@
 #include "db/db_error.h"
 #include "db/query.h"
 #include "domain/production_records.h"
+#include "domain/record_parts.h"
 #include "support/test_db.h"
 #include "support/test_registry.h"
 
@@ -55,6 +56,27 @@ from (select d.smena, d.day,
         from (select s, day::date from generate_series(1, 2) s,
                      generate_series(date '2022-01-25', date '2022-02-05', interval '1 day') day) d(smena, day)) k
 where coalesce(k.cell, '0') <> k.hours::text)"_s.arg(worker))
+                                       .toText();
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));
+    }
+    // The server's summaries equal what they sum: made quantities per line and operation, and
+    // the pending materials per goods and requisition.
+    void summariesEqualTheRecords()
+    {
+        const QString mismatches = scalar(uR"(
+select string_agg(k.what, '; ')
+from (select format('line %s operation %s: summary %s, records %s', id_doc_item, o_id, m.qty, r.qty) as what
+        from accounts_dep.smena_line_made m
+        full join (select id_doc_item, o_id, sum(kol_vo::numeric) as qty from accounts_dep.smena
+                    where id_doc_item is not null group by 1, 2) r using (id_doc_item, o_id)
+       where coalesce(m.qty, 0) <> coalesce(r.qty, 0)
+      union all
+      select format('goods %s requisition %s: summary %s, materials %s', id_gds, id_doc, p.qty, u.qty)
+        from accounts_dep.smena_gds_pending p
+        full join (select u.id_gds_use as id_gds, coalesce(s.id_doc, 0) as id_doc, sum(u.f_qty_use::numeric) as qty
+                     from accounts_dep.smena_gds_use u join accounts_dep.smena s on s.id = u.id_smena
+                    where s.ok is distinct from 'ok' group by 1, 2) u using (id_gds, id_doc)
+       where coalesce(p.qty, 0) <> coalesce(u.qty, 0)) k)"_s)
                                        .toText();
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));
     }
@@ -250,6 +272,113 @@ private slots:
                         "group by w_id, smena, month, year) k"_s)
                      .toInt(),
             1);
+    }
+
+    void summariesFollowEightCopies()
+    {
+        summariesEqualTheRecords(); // the demo's records, written through the rules
+        QVERIFY(scalar(u"select count(*) from accounts_dep.smena_line_made where qty > 0"_s).toInt() > 0);
+        QVERIFY(scalar(u"select count(*) from accounts_dep.smena_gds_pending where qty > 0"_s).toInt() > 0);
+
+        // Two lines of product 1001 with room for all; records on them with a material each.
+        sys().execute(u"update mnf_doc.doc_item set f_qty = 1000000 where id_gds = 1001"_s);
+        db::Query lines(sys(), u"select id, id_doc from mnf_doc.doc_item where id_gds = 1001 order by id limit 2"_s);
+        lines.open();
+        QCOMPARE(lines.recordCount(), 2);
+        const auto onLine = [&](int n, double quantity) {
+            ProductionRecord r = record(1014 + n % 3, QDate(2022, 4, 1 + n % 20), 1);
+            r.line = lines.value(n % 2, 0).toId();
+            r.requisition = lines.value(n % 2, 1).toId();
+            r.quantity = quantity;
+            return r;
+        };
+        db::TDataModule6 a;
+        a.ADO_DB.open(as(u"master"_s));
+        std::vector<Id> pool;
+        for (int i = 0; i < 16; ++i) {
+            pool.push_back(insertRecord(a, onLine(i, 1.5 + i), QDate::currentDate()));
+            addMaterial(a, pool.back(), 5001, 0.125);
+        }
+        // Eight copies at once: six masters add records with materials, change quantities and
+        // operations, add materials and delete; one accepts, one deletes records and materials.
+        const Id otherOperation = scalar(
+            u"select max(id) from accounts_dep.oper where i_id = 1001 and id <> "_s + QString::number(operation_))
+                                      .toId();
+        QVERIFY(otherOperation != 0);
+        std::atomic<int> failures { 0 }, stale { 0 };
+        const auto copy = [&](int n) {
+            db::TDataModule6 dm;
+            try {
+                dm.ADO_DB.open(as(n == 6 ? u"kontrol1"_s : u"master"_s));
+                for (int i = 0; i < 30; ++i) {
+                    const Id id = pool[(i * 5 + n * 3) % pool.size()];
+                    try {
+                        if (n == 6) {
+                            try {
+                                if (i % 3 == 0)
+                                    acceptRecord(dm, id);
+                            } catch (const db::DbError& e) {
+                                if (e.sqlState() != u"TB001"_s) // accepted before or deleted: the server says so
+                                    throw;
+                                ++stale;
+                            }
+                        } else if (n == 7) {
+                            if (i % 6 == 5)
+                                deleteRecord(dm, id);
+                            else
+                                removeMaterial(dm, id,
+                                    test::scalar(dm.ADO_DB,
+                                        u"select coalesce(min(id), 0) from accounts_dep.smena_gds_use where id_smena = "_s
+                                            + QString::number(id))
+                                        .toId());
+                        } else if (i % 3 == 0) {
+                            const Id added = insertRecord(dm, onLine(n + i, 0.25 * (1 + i % 7)), QDate::currentDate());
+                            addMaterial(dm, added, 5001 + i % 2, 0.5);
+                        } else if (i % 3 == 1) {
+                            ProductionRecord changed = onLine(n + i, 2.75 + i % 4);
+                            changed.operation = i % 2 ? otherOperation : operation_;
+                            updateRecord(dm, id, changed, QDate::currentDate());
+                        } else {
+                            addMaterial(dm, id, 5001 + n % 2, 0.375);
+                        }
+                    } catch (const StaleRecord&) {
+                        ++stale; // accepted or deleted by another copy meanwhile
+                    }
+                }
+            } catch (const std::exception& e) {
+                qWarning("copy %d: %s", n, e.what());
+                ++failures;
+            }
+        };
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int n = 0; n < 8; ++n)
+            threads.emplace_back(QThread::create(copy, n));
+        for (auto& t : threads)
+            t->start();
+        for (auto& t : threads)
+            t->wait();
+        QCOMPARE(failures.load(), 0);
+        QVERIFY(stale.load() > 0);
+        summariesEqualTheRecords();
+
+        // A pending record moved to another requisition, then deleted with its materials left:
+        // the pending count follows each.
+        const Id moved = insertRecord(a, onLine(0, 1), QDate::currentDate());
+        addMaterial(a, moved, 5003, 2);
+        const auto pendingWithout = [&] {
+            return scalar(
+                u"select coalesce(sum(qty), 0) from accounts_dep.smena_gds_pending where id_gds = 5003 and id_doc = 0"_s)
+                .toDouble();
+        };
+        const double before = pendingWithout();
+        sys().execute(u"update accounts_dep.smena set id_doc = null where id = "_s + QString::number(moved));
+        QCOMPARE(pendingWithout(), before + 2);
+        summariesEqualTheRecords();
+        deleteRecord(a, moved);
+        QCOMPARE(pendingWithout(), before);
+        summariesEqualTheRecords();
+        sys().execute(u"select accounts_dep.rebuild_summaries()"_s);
+        summariesEqualTheRecords();
     }
 
     void twoCopiesNeverTakeALineBeyondItself()

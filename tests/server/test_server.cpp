@@ -473,11 +473,12 @@ private slots:
         }
     }
 
-    void openLinesReachRecordsThroughTheirIndex()
+    void openLinesReadTheSummaryNotTheRecords()
     {
-        // A line's records are found through the record index: the line is an index condition in
-        // every plan, never a filter over scanned records (as when the ERP's numeric ids were
-        // compared with the program's bigint column on the program's side).
+        // What a line made comes from the server's summary, never from the records (whose number
+        // grows with the years), and through its key: the line is an index condition in every
+        // plan, never a filter over scanned rows (as when the ERP's numeric ids were compared with
+        // the program's bigint column on the program's side).
         conn().execute(u"set enable_seqscan = off"_s);
         for (const QString& view : { u"v_mnf_requisition_item"_s, u"v_mnf_requisition"_s, u"v_mnf_req_gds"_s }) {
             Query plan(conn(), u"explain select * from accounts_dep."_s + view);
@@ -486,7 +487,9 @@ private slots:
             for (int r = 0; r < plan.recordCount(); ++r)
                 lines << plan.value(r, 0).toText();
             const QString text = lines.join(u'\n');
-            QVERIFY2(text.contains(u"Cond: ((id_doc_item = "_s), qPrintable(text));
+            QVERIFY2(text.contains(u"on smena_line_made"_s), qPrintable(text));
+            QVERIFY2(!text.contains(u" on smena "_s), qPrintable(text));
+            QVERIFY2(text.contains(u"Index Cond: (id_doc_item = "_s), qPrintable(text));
             for (const QString& l : lines)
                 if (l.contains(u"id_doc_item"_s))
                     QVERIFY2(
