@@ -1,6 +1,9 @@
 #include "batch/batch.h"
 #include "core/dates.h"
+#include "db/data_module.h"
+#include "db/db_error.h"
 #include "db/query.h"
+#include "domain/production_records.h"
 #include "support/test_db.h"
 #include "support/test_registry.h"
 #include "support/xlsx_reader.h"
@@ -10,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <memory>
 #include <sys/stat.h>
 
@@ -33,6 +37,24 @@ class BatchTest : public QObject {
     batch::Outcome run(const QStringList& args, const QString& password = u"tovmask"_s)
     {
         return batch::run(args, site(), db_->settings().driver, password);
+    }
+
+    // What a PDF says, as text.
+    static QString pdfText(const QString& path)
+    {
+        QProcess text;
+        text.start(u"pdftotext"_s, { u"-layout"_s, path, u"-"_s });
+        text.waitForFinished(30000);
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+    // Every cell of a workbook's sheet, row by row.
+    static QString sheetText(const QString& path)
+    {
+        const test::XlsxSheet sheet = test::readXlsx(path);
+        QStringList cells;
+        for (const auto& [at, cell] : sheet.cells)
+            cells << QString::number(at.first) + u":"_s + QString::number(at.second) + u"="_s + cell.text;
+        return sheet.ok ? cells.join(u'\n') : QString();
     }
 
 private slots:
@@ -156,6 +178,97 @@ values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
         QCOMPARE(sheet.text(1, 1), u"Наименование"_s);
         QCOMPARE(sheet.text(2, 2), u"Покраска (грунт)"_s);
         QCOMPARE(sheet.text(2, 5), u"14"_s); // 13.5 to the even neighbour
+    }
+
+    void exportsFromAHotStandbyAsFromThePrimary()
+    {
+        // A streaming replica of the test server (scripts/pg standby start, CTest's fixture).
+        const int standbyPort = qEnvironmentVariableIntValue("TABEL_PG_STANDBY_PORT");
+        QVERIFY2(standbyPort > 0, "no standby: TABEL_PG_STANDBY_PORT and scripts/pg standby start");
+        db::ConnectionSettings standby = db_->settings();
+        standby.port = standbyPort;
+        standby.database = u"postgres"_s;
+        db::Connection replica;
+        replica.open(standby);
+        QCOMPARE(test::scalar(replica, u"select pg_is_in_recovery()::int"_s).toInt(), 1);
+
+        // A master writes records of May on the primary; the standby has them once it replayed
+        // the primary's log that far.
+        db::TDataModule6 master;
+        db::ConnectionSettings asMaster = db_->settings();
+        asMaster.login = asMaster.password = u"master"_s;
+        master.ADO_DB.open(asMaster);
+        const Id operation
+            = test::scalar(master.ADO_DB, u"select min(id) from accounts_dep.oper where i_id = 1001"_s).toId();
+        for (int day = 1; day <= 5; ++day) {
+            ProductionRecord r;
+            r.worker = 99301;
+            r.product = 1001;
+            r.operation = operation;
+            r.price = 12.5;
+            r.quantity = day * 2;
+            r.date = QDate(2022, 5, day);
+            r.shift = 1;
+            r.hours = day + 2;
+            insertRecord(master, r, QDate::currentDate());
+        }
+        const QString written = test::scalar(db_->connection(), u"select pg_current_wal_lsn()::text"_s).toText();
+        bool replayed = false;
+        for (int i = 0; i < 300 && !replayed; ++i) {
+            replayed
+                = test::scalar(replica, u"select (pg_last_wal_replay_lsn() >= '"_s + written + u"'::pg_lsn)::int"_s)
+                      .toInt()
+                == 1;
+            if (!replayed)
+                QThread::msleep(100);
+        }
+        QVERIFY2(replayed, "the standby did not replay the primary's writes");
+        replica.close();
+        standby.database = db_->name();
+        replica.open(standby);
+        try {
+            replica.execute(u"delete from accounts_dep.ver"_s);
+            QFAIL("the standby took a write");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.sqlState(), u"25006"_s); // read-only: whatever the exports do there, they write nothing
+        }
+
+        // Each export once from each server: the same figures.
+        const QString port = QString::number(standbyPort);
+        const QStringList period = { u"--from"_s, u"01.05.2022"_s, u"--to"_s, u"01.06.2022"_s };
+        const struct {
+            QStringList args;
+            QString login;
+            QString file;
+            QString shows; // a figure of May's records
+        } exports[] = {
+            { QStringList { u"report"_s, u"workers"_s } + period, u"econom"_s, u"workers.pdf"_s, u"Ъ-Пакетный"_s },
+            { QStringList { u"report"_s, u"products-detailed"_s } + period, u"econom"_s, u"products.pdf"_s,
+                u"ШРМ-22"_s },
+            { QStringList { u"summary"_s } + period, u"econom"_s, u"summary.xlsx"_s, u"2:5=30"_s },
+            { { u"timesheet"_s, u"--month"_s, u"5"_s, u"--year"_s, u"2022"_s }, u"sys"_s, u"timesheet.pdf"_s,
+                u"Ъ-Пакетный Иван"_s },
+            { { u"timesheet"_s, u"--month"_s, u"5"_s, u"--year"_s, u"2022"_s }, u"sys"_s, u"timesheet.xlsx"_s,
+                u"=25\n"_s },
+            { { u"history"_s, u"--from"_s, QDate::currentDate().toString(u"dd.MM.yyyy"_s), u"--to"_s,
+                  QDate::currentDate().addDays(1).toString(u"dd.MM.yyyy"_s) },
+                u"econom"_s, u"history.xlsx"_s, u"=master\n"_s },
+        };
+        for (const auto& e : exports) {
+            QString figures[2];
+            for (const bool fromStandby : { false, true }) {
+                const QString path = dir_.filePath((fromStandby ? u"standby-"_s : u"primary-"_s) + e.file);
+                const QString kind = e.file.endsWith(u".pdf"_s) ? u"--pdf"_s : u"--xlsx"_s;
+                QStringList args = e.args + QStringList { kind, path, u"--login"_s, e.login };
+                if (fromStandby)
+                    args << u"--port"_s << port;
+                const batch::Outcome done = run(args, e.login == u"sys"_s ? u"tovmask"_s : e.login);
+                QVERIFY2(done.code == 0, qPrintable(e.file + u": "_s + done.message));
+                figures[fromStandby ? 1 : 0] = kind == u"--pdf"_s ? pdfText(path) : sheetText(path);
+            }
+            QVERIFY2(figures[1].contains(e.shows), qPrintable(e.file + u":\n"_s + figures[1]));
+            QCOMPARE(figures[1], figures[0]);
+        }
     }
 
     void mistakes_data()
