@@ -3,8 +3,12 @@
 #include "core/numbers.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QLineF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -262,48 +266,152 @@ std::vector<Page> layout(const Definition& definition, const db::DataSet& rows)
     return Layout(definition, rows).run();
 }
 
-void paint(const Page& page, QPainter& painter, double pixelsPerMm)
-{
-    painter.save();
-    const auto px = [&](const QRectF& mm) {
-        return QRectF(mm.x() * pixelsPerMm, mm.y() * pixelsPerMm, mm.width() * pixelsPerMm, mm.height() * pixelsPerMm);
-    };
-    for (const Placed& item : page.items) {
-        const QRectF r = px(item.rect);
-        if (item.background.isValid())
-            painter.fillRect(r, item.background);
-        if (item.frame != NoFrame) {
-            painter.setPen(QPen(Qt::black, std::max(1.0, 0.2 * pixelsPerMm)));
-            if (item.frame & Left)
-                painter.drawLine(r.topLeft(), r.bottomLeft());
-            if (item.frame & Top)
-                painter.drawLine(r.topLeft(), r.topRight());
-            if (item.frame & Right)
-                painter.drawLine(r.topRight(), r.bottomRight());
-            if (item.frame & Bottom)
-                painter.drawLine(r.bottomLeft(), r.bottomRight());
-        }
-        if (item.text.isEmpty())
-            continue;
-        const QRectF inner = r.adjusted(0.5 * pixelsPerMm, 0, -0.5 * pixelsPerMm, 0);
-        painter.setFont(fittedFont(item.font, item.text, inner.width(), pixelsPerMm));
-        painter.setPen(Qt::black);
-        painter.drawText(inner, int(item.alignment) | Qt::TextSingleLine, item.text);
-    }
-    painter.restore();
-}
+namespace {
 
-QFont fittedFont(const Font& font, const QString& text, double widthPixels, double pixelsPerMm)
+QFont baseFont(const Font& font, int pixels)
 {
     QFont f;
     // Arial where the one asked for is missing, rather than whatever the machine's default is
     f.setFamilies({ font.family, u"Arial"_s });
     f.setBold(font.bold);
-    const int full = std::max(1, qRound(font.points * 0.3528 * pixelsPerMm));
-    f.setPixelSize(full);
-    const double advance = QFontMetricsF(f).horizontalAdvance(text);
+    f.setPixelSize(pixels);
+    return f;
+}
+
+int fullPixels(const Font& font, double pixelsPerMm)
+{
+    return std::max(1, qRound(font.points * 0.3528 * pixelsPerMm));
+}
+
+// The pixel size a text of `advance` pixels at `full` pixels is printed in to fit widthPixels.
+int fittedPixels(int full, double advance, double widthPixels)
+{
     if (advance > widthPixels && advance > 0)
-        f.setPixelSize(std::max(1, static_cast<int>(full * std::max(0.6, widthPixels / advance))));
+        return std::max(1, static_cast<int>(full * std::max(0.6, widthPixels / advance)));
+    return full;
+}
+
+// Paints pages with what it measured before: one font per family, weight and pixel size with its
+// metrics, every text's advance in it, and the painter's font changed only when it changes. A
+// report of a thousand pages repeats the same names, numbers and fonts on every page.
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, double pixelsPerMm)
+        : painter_(painter)
+        , pixelsPerMm_(pixelsPerMm)
+    {
+    }
+
+    void paint(const Page& page)
+    {
+        painter_.save();
+        painter_.setPen(QPen(Qt::black, std::max(1.0, 0.2 * pixelsPerMm_))); // frames; text is black too
+        current_ = nullptr;
+        for (const Placed& item : page.items)
+            paintItem(item);
+        painter_.restore();
+    }
+
+private:
+    struct Measured {
+        QFont font;
+        double ascent = 0;
+        double height = 0;
+        QHash<QString, double> advances;
+    };
+    using Key = std::tuple<QString, bool, int>;
+
+    Measured& measured(const Font& font, int pixels)
+    {
+        auto [it, made] = fonts_.try_emplace(Key { font.family, font.bold, pixels });
+        if (made) {
+            it->second.font = baseFont(font, pixels);
+            const QFontMetricsF metrics(it->second.font);
+            it->second.ascent = metrics.ascent();
+            it->second.height = metrics.height();
+        }
+        return it->second;
+    }
+    static double advance(Measured& m, const QString& text)
+    {
+        auto it = m.advances.constFind(text);
+        if (it == m.advances.cend())
+            it = m.advances.insert(text, QFontMetricsF(m.font).horizontalAdvance(text));
+        return *it;
+    }
+
+    void paintItem(const Placed& item)
+    {
+        const double ppm = pixelsPerMm_;
+        const QRectF r(item.rect.x() * ppm, item.rect.y() * ppm, item.rect.width() * ppm, item.rect.height() * ppm);
+        if (item.background.isValid())
+            painter_.fillRect(r, item.background);
+        if (item.frame != NoFrame) {
+            QLineF lines[4];
+            int n = 0;
+            if (item.frame & Left)
+                lines[n++] = QLineF(r.topLeft(), r.bottomLeft());
+            if (item.frame & Top)
+                lines[n++] = QLineF(r.topLeft(), r.topRight());
+            if (item.frame & Right)
+                lines[n++] = QLineF(r.topRight(), r.bottomRight());
+            if (item.frame & Bottom)
+                lines[n++] = QLineF(r.bottomLeft(), r.bottomRight());
+            painter_.drawLines(lines, n);
+        }
+        if (item.text.isEmpty())
+            return;
+        const QRectF inner = r.adjusted(0.5 * ppm, 0, -0.5 * ppm, 0);
+        const int full = fullPixels(item.font, ppm);
+        Measured* m = &measured(item.font, full);
+        const int pixels = fittedPixels(full, advance(*m, item.text), inner.width());
+        if (pixels != full)
+            m = &measured(item.font, pixels);
+        const double width = advance(*m, item.text);
+        if (m != current_) {
+            painter_.setFont(m->font);
+            current_ = m;
+        }
+        // where a one-line text in the rectangle stands, as the painter aligns it
+        double x = inner.left();
+        if (item.alignment & Qt::AlignRight)
+            x = inner.right() - width;
+        else if (item.alignment & Qt::AlignHCenter)
+            x = inner.left() + (inner.width() - width) / 2;
+        double top = inner.top() + (inner.height() - m->height) / 2;
+        if (item.alignment & Qt::AlignTop)
+            top = inner.top();
+        else if (item.alignment & Qt::AlignBottom)
+            top = inner.bottom() - m->height;
+        // a text wider or taller than its rectangle is cut at it
+        const bool clip = width > inner.width() || m->height > inner.height();
+        if (clip) {
+            painter_.save();
+            painter_.setClipRect(inner, Qt::IntersectClip);
+        }
+        painter_.drawText(QPointF(x, top + m->ascent), item.text);
+        if (clip)
+            painter_.restore();
+    }
+
+    QPainter& painter_;
+    double pixelsPerMm_;
+    std::map<Key, Measured> fonts_;
+    const Measured* current_ = nullptr;
+};
+
+} // namespace
+
+void paint(const Page& page, QPainter& painter, double pixelsPerMm)
+{
+    PagePainter(painter, pixelsPerMm).paint(page);
+}
+
+QFont fittedFont(const Font& font, const QString& text, double widthPixels, double pixelsPerMm)
+{
+    const int full = fullPixels(font, pixelsPerMm);
+    QFont f = baseFont(font, full);
+    f.setPixelSize(fittedPixels(full, QFontMetricsF(f).horizontalAdvance(text), widthPixels));
     return f;
 }
 
@@ -318,11 +426,11 @@ bool savePdf(const Definition& definition, const std::vector<Page>& pages, const
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    const double pixelsPerMm = writer.width() / definition.pageSize().width();
+    PagePainter pagePainter(painter, writer.width() / definition.pageSize().width());
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)
             writer.newPage();
-        paint(pages[i], painter, pixelsPerMm);
+        pagePainter.paint(pages[i]);
     }
     return painter.end();
 }
