@@ -26,6 +26,8 @@ double medianMs(int runs, const std::function<void()>& fn);
 double onceMs(const std::function<void()>& fn);
 // The first column of the first row of a statement's result (the tests' helper).
 using test::scalar;
+// The process's resident memory now (VmRSS), in megabytes.
+double residentMegabytes();
 void print(const char* name, double value, const char* unit);
 void printRatio(const char* name, double value);
 

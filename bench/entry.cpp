@@ -4,6 +4,7 @@
 // material chosen, and a division among 5 members; median ms each.
 #include "abort_prompter.h"
 #include "app/forms.h"
+#include "journal/journal_window.h"
 #include "bench_support.h"
 #include "core/dates.h"
 #include "db/data_module.h"
@@ -14,6 +15,7 @@
 #include "ui/lookup_combo.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -54,6 +56,13 @@ int main(int argc, char** argv)
     journal.open();
     journal.locate(u"ok"_s, u"no"_s);
     bench::print("journal rows on the busiest date", journal.recordCount(), "rows");
+    // the whole program with its journal window showing that date (all four shifts loaded)
+    auto& window = forms.journal();
+    window.show();
+    window.DateT->setDate(day);
+    window.DateTChange();
+    QApplication::processEvents();
+    bench::print("resident memory with the journal of the busiest date open", bench::residentMegabytes(), "MB");
     entry::TForm11& editor = forms.editor();
     bench::print("editor set up in change mode", bench::medianMs(21, [&] { editor.setUpChange(journal); }), "ms");
     // add mode switched to requisitions: the requisitions with an open line and all the lines

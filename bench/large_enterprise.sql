@@ -54,8 +54,8 @@ insert into accounts_dep.norm (o_id, norma, prize, price)
 select o.id, k * 50, (k - 1) * 5, 10 + (o.id % 40) + k
 from accounts_dep.oper o cross join generate_series(1, 1 + o.id % 3) k;
 
--- requisitions of 10 lines over the period, four lines per product; each line takes about 250
--- records per operation of its product, so about half of the lines are still open
+-- requisitions of 10 lines over the period, four lines per product, each line taking about 250
+-- records per operation of its product; their quantities are set once the records are in
 insert into mnf_doc.doc (id, s_number, d_date)
 select 410000 + d, (5000 + d)::text, :'first_day'::date + d * :days / :requisitions
 from generate_series(0, :requisitions - 1) d;
@@ -83,6 +83,13 @@ from accounts_dep.smena s where s.id % 4 = 0;
 select demo.fill_timesheet();
 set session_replication_role = origin;
 select accounts_dep.rebuild_summaries();
+-- lines of requisitions older than the last three months are made in full, newer ones are still
+-- open by 1,000 to 2,500 pieces
+update mnf_doc.doc_item item
+   set f_qty = coalesce((select p.qty from accounts_dep.smena_line_progress p where p.id_doc_item = item.id::bigint), 0)
+               + case when doc.d_date >= date '2026-10-01' then 1000 + (item.id % 4) * 500 else 0 end
+  from mnf_doc.doc doc
+ where doc.id = item.id_doc and item.id >= 420000000000;
 vacuum analyze;
 select (select count(*) from cmn_contractor.person where b_employee) as workers,
        (select count(*) from accounts_dep.izdel) as products,
@@ -90,4 +97,5 @@ select (select count(*) from cmn_contractor.person where b_employee) as workers,
        (select count(*) from accounts_dep.smena) as records,
        (select count(*) from accounts_dep.smena where ok = 'no') as pending,
        (select count(*) from accounts_dep.smena_gds_use) as materials_used,
+       (select count(*) from accounts_dep.v_mnf_requisition_item where f_qty > 0) as open_lines,
        (select count(*) from accounts_dep.h_tabel) as timesheet_rows;

@@ -72,6 +72,12 @@ create table accounts_dep.smena_line_made (
     qty         numeric not null default 0,
     primary key (id_doc_item, o_id)
 );
+-- What counts as made on a line: what its product's operation furthest behind made (a product
+-- passes every operation of its route), or all its records when the product has no operations:
+create table accounts_dep.smena_line_progress (
+    id_doc_item bigint primary key,
+    qty         numeric not null default 0
+);
 -- What the records not yet written off (ok other than "ok") used of each material, per
 -- requisition (0: a record without one):
 create table accounts_dep.smena_gds_pending (

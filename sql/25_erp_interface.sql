@@ -16,19 +16,10 @@ select item.id::t_id as id,
 from mnf_doc.doc_item item
 join cmn_gds_and_srv.gds_and_srv gds on gds.id = item.id_gds
 left join cmn_gds_and_srv.gds_and_srv color on color.id = item.id_gds_color
--- What the line's product has been through so far. A product passes every operation of its route
--- (cutting, bending, welding, painting …): the line stays open while any of them still has pieces
--- to make, so what counts is the operation furthest behind. A product without operations counts
--- all its records. From the server's per line and operation summary, never the records: the ERP's
--- ids are cast to the program's column types, since a cast on the program's side would leave its
--- index unused.
-left join lateral (
-    select coalesce(min(coalesce(m.qty, 0)),
-                    (select sum(t.qty) from accounts_dep.smena_line_made t where t.id_doc_item = item.id::bigint)) as qty
-    from accounts_dep.oper o
-    left join accounts_dep.smena_line_made m on m.id_doc_item = item.id::bigint and m.o_id = o.id
-    where o.i_id = item.id_gds::bigint
-) made on true;
+-- What the line's product has been through so far: the server's summary of the line (sql/27_rules.sql),
+-- never the records. The ERP's ids are cast to the program's column types, since a cast on the
+-- program's side would leave its index unused.
+left join accounts_dep.smena_line_progress made on made.id_doc_item = item.id::bigint;
 
 -- How many pieces an operation may still take on a requisition line: the line's quantity less
 -- what the operation's records made on it, the record p_except left out (the one being changed).

@@ -171,14 +171,39 @@ create trigger smena_hours after insert or delete or update of w_id, smena, data
 for each row execute function accounts_dep.smena_hours();
 
 -- Summaries ---------------------------------------------------------------------------------------
--- The made quantity of a record's line and operation, and what a record not yet written off used
--- of its materials, follow every write of the record in the same transaction. Every writer takes
--- the summary rows in key order, so two writers never wait for each other in a circle; a line's
--- row is held until the write commits, as the line's records are.
+-- The made quantity of a record's line and operation, the line's progress, and what a record not
+-- yet written off used of its materials follow every write of the record in the same
+-- transaction. Every writer takes the summary rows in key order (a line's progress row before its
+-- made rows), so two writers never wait for each other in a circle; the rows are held until the
+-- write commits, as the records are.
 create function accounts_dep.add_gds_pending(p_id_gds bigint, p_id_doc bigint, p_qty numeric) returns void
 language sql as $$
     insert into accounts_dep.smena_gds_pending as p (id_gds, id_doc, qty) values (p_id_gds, coalesce(p_id_doc, 0), p_qty)
     on conflict (id_gds, id_doc) do update set qty = p.qty + excluded.qty
+$$;
+
+-- A line's progress row, locked (made when missing): whoever changes what the line made holds it
+-- first, so the progress written is computed from what the others committed.
+create function accounts_dep.lock_line_progress(p_line bigint) returns void
+language plpgsql as $$
+begin
+    insert into accounts_dep.smena_line_progress (id_doc_item) values (p_line) on conflict do nothing;
+    perform 1 from accounts_dep.smena_line_progress where id_doc_item = p_line for update;
+end
+$$;
+
+-- Sets the line's progress from its made quantities, under the lock above: the operation of its
+-- product furthest behind, or everything made on it when the product has no operations.
+create function accounts_dep.write_line_progress(p_line bigint) returns void
+language sql as $$
+    update accounts_dep.smena_line_progress
+       set qty = coalesce((select min(coalesce(m.qty, 0))
+                             from mnf_doc.doc_item item
+                             join accounts_dep.oper o on o.i_id = item.id_gds::bigint
+                             left join accounts_dep.smena_line_made m on m.id_doc_item = p_line and m.o_id = o.id
+                            where item.id = p_line),
+                          (select sum(m.qty) from accounts_dep.smena_line_made m where m.id_doc_item = p_line), 0)
+     where id_doc_item = p_line
 $$;
 
 create function accounts_dep.smena_summaries() returns trigger
@@ -187,6 +212,11 @@ declare
     v_key record;
 begin
     if tg_op <> 'UPDATE' or (old.id_doc_item, old.o_id, old.kol_vo) is distinct from (new.id_doc_item, new.o_id, new.kol_vo) then
+        for v_key in select k.line from (select old.id_doc_item as line where tg_op <> 'INSERT'
+                                         union select new.id_doc_item where tg_op <> 'DELETE') k
+                      where k.line is not null order by 1 loop
+            perform accounts_dep.lock_line_progress(v_key.line);
+        end loop;
         for v_key in select k.line, k.op, sum(k.qty) as qty
                        from (select old.id_doc_item as line, old.o_id as op, -old.kol_vo::numeric as qty where tg_op <> 'INSERT'
                              union all select new.id_doc_item, new.o_id, new.kol_vo::numeric where tg_op <> 'DELETE') k
@@ -194,6 +224,11 @@ begin
                       group by 1, 2 order by 1, 2 loop
             insert into accounts_dep.smena_line_made as m (id_doc_item, o_id, qty) values (v_key.line, v_key.op, v_key.qty)
             on conflict (id_doc_item, o_id) do update set qty = m.qty + excluded.qty;
+        end loop;
+        for v_key in select k.line from (select old.id_doc_item as line where tg_op <> 'INSERT'
+                                         union select new.id_doc_item where tg_op <> 'DELETE') k
+                      where k.line is not null loop
+            perform accounts_dep.write_line_progress(v_key.line);
         end loop;
     end if;
     -- a new record has no materials yet; a pending record's count when it is written off, deleted
@@ -219,16 +254,38 @@ $$;
 create trigger smena_summaries after insert or delete or update of id_doc_item, o_id, kol_vo, ok, id_doc
 on accounts_dep.smena for each row execute function accounts_dep.smena_summaries();
 
--- Both summaries anew from the records, the records held against writers meanwhile: for a
+-- A product's route changed (an operation added, removed or moved to another product): the
+-- progress of its lines follows.
+create function accounts_dep.oper_line_progress() returns trigger
+language plpgsql security definer as $$
+declare
+    v_line bigint;
+begin
+    for v_line in select item.id::bigint from mnf_doc.doc_item item
+                   where item.id_gds in (select old.i_id where tg_op <> 'INSERT' union select new.i_id where tg_op <> 'DELETE')
+                   order by 1 loop
+        perform accounts_dep.lock_line_progress(v_line);
+        perform accounts_dep.write_line_progress(v_line);
+    end loop;
+    return null;
+end
+$$;
+create trigger oper_line_progress after insert or delete or update of i_id on accounts_dep.oper
+for each row execute function accounts_dep.oper_line_progress();
+
+-- The summaries anew from the records, the records held against writers meanwhile: for a
 -- database whose records were written before the server kept them, or loaded in bulk.
 create function accounts_dep.rebuild_summaries() returns void
 language plpgsql security definer as $$
 begin
-    lock table accounts_dep.smena, accounts_dep.smena_gds_use in share mode;
+    lock table accounts_dep.smena, accounts_dep.smena_gds_use, accounts_dep.oper in share mode;
     delete from accounts_dep.smena_line_made;
     insert into accounts_dep.smena_line_made (id_doc_item, o_id, qty)
     select s.id_doc_item, s.o_id, sum(s.kol_vo::numeric)
       from accounts_dep.smena s where s.id_doc_item is not null group by 1, 2;
+    delete from accounts_dep.smena_line_progress;
+    insert into accounts_dep.smena_line_progress (id_doc_item) select distinct id_doc_item from accounts_dep.smena_line_made;
+    perform accounts_dep.write_line_progress(id_doc_item) from accounts_dep.smena_line_progress;
     delete from accounts_dep.smena_gds_pending;
     insert into accounts_dep.smena_gds_pending (id_gds, id_doc, qty)
     select u.id_gds_use, coalesce(s.id_doc, 0), sum(u.f_qty_use::numeric)

@@ -133,6 +133,12 @@ void Connection::pinSession()
     } catch (const DbError&) { // a zone name the server does not know: the offset in force now
         execute(u"set time zone interval "_s + sqlText(utcOffsetLiteral()) + u" hour to minute"_s);
     }
+    // The program's statements read a day, a month or a year: compiling one to machine code (which
+    // the server starts on the plan's estimate alone) costs more than it saves, up to a second.
+    try {
+        execute(u"set jit = off"_s);
+    } catch (const DbError&) { // a server before version 11 has no such setting
+    }
 }
 
 void Connection::close()

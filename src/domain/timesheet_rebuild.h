@@ -12,8 +12,8 @@ class TDataModule6;
 
 namespace tabel {
 
-// progress(day) runs after each day of the month is written; an exception from it (or from any
-// statement) undoes the whole rebuild.
+// progress(day) runs for each day of the month once the month is written, before it commits; an
+// exception from it (or from any statement) undoes the whole rebuild.
 void rebuildMonth(db::TDataModule6& dm, int month, int year, const std::function<void(int day)>& progress = {});
 
 } // namespace tabel

@@ -59,8 +59,9 @@ where coalesce(k.cell, '0') <> k.hours::text)"_s.arg(worker))
                                        .toText();
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));
     }
-    // The server's summaries equal what they sum: made quantities per line and operation, and
-    // the pending materials per goods and requisition.
+    // The server's summaries equal what they sum: made quantities per line and operation, each
+    // line's progress (its operation furthest behind), and the pending materials per goods and
+    // requisition.
     void summariesEqualTheRecords()
     {
         const QString mismatches = scalar(uR"(
@@ -76,7 +77,18 @@ from (select format('line %s operation %s: summary %s, records %s', id_doc_item,
         full join (select u.id_gds_use as id_gds, coalesce(s.id_doc, 0) as id_doc, sum(u.f_qty_use::numeric) as qty
                      from accounts_dep.smena_gds_use u join accounts_dep.smena s on s.id = u.id_smena
                     where s.ok is distinct from 'ok' group by 1, 2) u using (id_gds, id_doc)
-       where coalesce(p.qty, 0) <> coalesce(u.qty, 0)) k)"_s)
+       where coalesce(p.qty, 0) <> coalesce(u.qty, 0)
+      union all
+      select format('line %s: progress %s, records %s', l.id, p.qty, l.made)
+        from (select item.id::bigint as id,
+                     coalesce((select min(coalesce((select sum(s.kol_vo::numeric) from accounts_dep.smena s
+                                                     where s.id_doc_item = item.id and s.o_id = o.id), 0))
+                                 from accounts_dep.oper o where o.i_id = item.id_gds),
+                              (select sum(s.kol_vo::numeric) from accounts_dep.smena s where s.id_doc_item = item.id),
+                              0) as made
+                from mnf_doc.doc_item item) l
+        left join accounts_dep.smena_line_progress p on p.id_doc_item = l.id
+       where coalesce(p.qty, 0) <> l.made) k)"_s)
                                        .toText();
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));
     }
@@ -376,6 +388,17 @@ private slots:
         summariesEqualTheRecords();
         deleteRecord(a, moved);
         QCOMPARE(pendingWithout(), before);
+        summariesEqualTheRecords();
+        // A new operation in the product's route: its lines have made nothing of it yet.
+        const Id added = scalar(u"insert into accounts_dep.oper (vid, naimen, i_id, cena) values (1, 0, 1001, 5) "
+                                "returning id"_s)
+                             .toId();
+        QCOMPARE(scalar(u"select count(*) from accounts_dep.smena_line_progress p join mnf_doc.doc_item i "
+                        "on i.id = p.id_doc_item where i.id_gds = 1001 and p.qty <> 0"_s)
+                     .toInt(),
+            0);
+        summariesEqualTheRecords();
+        sys().execute(u"delete from accounts_dep.oper where id = "_s + QString::number(added));
         summariesEqualTheRecords();
         sys().execute(u"select accounts_dep.rebuild_summaries()"_s);
         summariesEqualTheRecords();

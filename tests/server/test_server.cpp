@@ -475,26 +475,27 @@ private slots:
 
     void openLinesReadTheSummaryNotTheRecords()
     {
-        // What a line made comes from the server's summary, never from the records (whose number
-        // grows with the years), and through its key: the line is an index condition in every
-        // plan, never a filter over scanned rows (as when the ERP's numeric ids were compared with
-        // the program's bigint column on the program's side).
+        // What a line made comes from the server's summary of the line, never from the records
+        // (whose number grows with the years); one line is reached through the summary's key, as
+        // an index condition, never a filter over scanned rows (as when the ERP's numeric ids were
+        // compared with the program's bigint column on the program's side).
+        const auto plan = [&](const QString& sql) {
+            Query explain(conn(), u"explain "_s + sql);
+            explain.open();
+            QStringList lines;
+            for (int r = 0; r < explain.recordCount(); ++r)
+                lines << explain.value(r, 0).toText();
+            return lines.join(u'\n');
+        };
         conn().execute(u"set enable_seqscan = off"_s);
         for (const QString& view : { u"v_mnf_requisition_item"_s, u"v_mnf_requisition"_s, u"v_mnf_req_gds"_s }) {
-            Query plan(conn(), u"explain select * from accounts_dep."_s + view);
-            plan.open();
-            QStringList lines;
-            for (int r = 0; r < plan.recordCount(); ++r)
-                lines << plan.value(r, 0).toText();
-            const QString text = lines.join(u'\n');
-            QVERIFY2(text.contains(u"on smena_line_made"_s), qPrintable(text));
+            const QString text = plan(u"select * from accounts_dep."_s + view);
+            QVERIFY2(text.contains(u"on smena_line_progress"_s), qPrintable(text));
             QVERIFY2(!text.contains(u" on smena "_s), qPrintable(text));
-            QVERIFY2(text.contains(u"Index Cond: (id_doc_item = "_s), qPrintable(text));
-            for (const QString& l : lines)
-                if (l.contains(u"id_doc_item"_s))
-                    QVERIFY2(
-                        l.contains(u"Index Cond:"_s) || l.contains(u"Recheck Cond:"_s), qPrintable(view + u": "_s + l));
         }
+        const QString one = plan(u"select * from accounts_dep.v_mnf_requisition_item where id = 400000000001"_s);
+        QVERIFY2(one.contains(u"Index Cond: (id_doc_item = "_s), qPrintable(one));
+        QVERIFY2(!one.contains(u" on smena "_s), qPrintable(one));
         conn().execute(u"reset enable_seqscan"_s);
     }
 
