@@ -78,6 +78,19 @@ create table accounts_dep.smena_line_progress (
     id_doc_item bigint primary key,
     qty         numeric not null default 0
 );
+-- What the records made (quantity less defects) per product, operation and colour (-1: none), by
+-- month ("m") and by year ("y") from the first day, and how many records they are, for the
+-- summaries of a period:
+create table accounts_dep.smena_made_period (
+    kind    char(1) not null check (kind in ('m', 'y')),
+    since   date not null,
+    i_id    integer not null,
+    o_id    integer not null,
+    color   bigint not null,
+    qty     numeric not null default 0,
+    records bigint not null default 0,
+    primary key (kind, since, i_id, o_id, color)
+);
 -- What the records not yet written off (ok other than "ok") used of each material, per
 -- requisition (0: a record without one):
 create table accounts_dep.smena_gds_pending (

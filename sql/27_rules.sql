@@ -171,11 +171,11 @@ create trigger smena_hours after insert or delete or update of w_id, smena, data
 for each row execute function accounts_dep.smena_hours();
 
 -- Summaries ---------------------------------------------------------------------------------------
--- The made quantity of a record's line and operation, the line's progress, and what a record not
--- yet written off used of its materials follow every write of the record in the same
--- transaction. Every writer takes the summary rows in key order (a line's progress row before its
--- made rows), so two writers never wait for each other in a circle; the rows are held until the
--- write commits, as the records are.
+-- The made quantity of a record's line and operation, the line's progress, what it made in its
+-- month and year, and what a record not yet written off used of its materials follow every write
+-- of the record in the same transaction. Every writer takes the summary rows in key order (a
+-- line's progress row before its made rows), so two writers never wait for each other in a
+-- circle; the rows are held until the write commits, as the records are.
 create function accounts_dep.add_gds_pending(p_id_gds bigint, p_id_doc bigint, p_qty numeric) returns void
 language sql as $$
     insert into accounts_dep.smena_gds_pending as p (id_gds, id_doc, qty) values (p_id_gds, coalesce(p_id_doc, 0), p_qty)
@@ -231,6 +231,26 @@ begin
             perform accounts_dep.write_line_progress(v_key.line);
         end loop;
     end if;
+    if tg_op <> 'UPDATE' or (old.data, old.i_id, old.o_id, old.color, old.kol_vo, old.brak)
+                            is distinct from (new.data, new.i_id, new.o_id, new.color, new.kol_vo, new.brak) then
+        for v_key in select k.kind, k.since, k.i_id, k.o_id, k.color, sum(k.qty) as qty, sum(k.n) as n
+                       from (select p.kind, (case p.kind when 'm' then date_trunc('month', r.data)
+                                                          else date_trunc('year', r.data) end)::date as since,
+                                    r.i_id, r.o_id, coalesce(r.color, -1) as color, r.qty, r.n
+                               from (select old.data, old.i_id, old.o_id, old.color, -(old.kol_vo::numeric - old.brak) as qty,
+                                            -1 as n
+                                      where tg_op <> 'INSERT'
+                                     union all
+                                     select new.data, new.i_id, new.o_id, new.color, new.kol_vo::numeric - new.brak, 1
+                                      where tg_op <> 'DELETE') r
+                              cross join (values ('m'), ('y')) p(kind)) k
+                      group by 1, 2, 3, 4, 5 order by 1, 2, 3, 4, 5 loop
+            insert into accounts_dep.smena_made_period as p (kind, since, i_id, o_id, color, qty, records)
+            values (v_key.kind, v_key.since, v_key.i_id, v_key.o_id, v_key.color, v_key.qty, v_key.n)
+            on conflict (kind, since, i_id, o_id, color)
+            do update set qty = p.qty + excluded.qty, records = p.records + excluded.records;
+        end loop;
+    end if;
     -- a new record has no materials yet; a pending record's count when it is written off, deleted
     -- or moved to another requisition
     if tg_op = 'DELETE' and old.ok is distinct from 'ok'
@@ -251,8 +271,8 @@ begin
     return null;
 end
 $$;
-create trigger smena_summaries after insert or delete or update of id_doc_item, o_id, kol_vo, ok, id_doc
-on accounts_dep.smena for each row execute function accounts_dep.smena_summaries();
+create trigger smena_summaries after insert or delete or update of id_doc_item, o_id, kol_vo, ok, id_doc, data, i_id,
+color, brak on accounts_dep.smena for each row execute function accounts_dep.smena_summaries();
 
 -- A product's route changed (an operation added, removed or moved to another product): the
 -- progress of its lines follows.
@@ -286,6 +306,12 @@ begin
     delete from accounts_dep.smena_line_progress;
     insert into accounts_dep.smena_line_progress (id_doc_item) select distinct id_doc_item from accounts_dep.smena_line_made;
     perform accounts_dep.write_line_progress(id_doc_item) from accounts_dep.smena_line_progress;
+    delete from accounts_dep.smena_made_period;
+    insert into accounts_dep.smena_made_period (kind, since, i_id, o_id, color, qty, records)
+    select p.kind, (case p.kind when 'm' then date_trunc('month', s.data) else date_trunc('year', s.data) end)::date,
+           s.i_id, s.o_id, coalesce(s.color, -1), sum(s.kol_vo::numeric - s.brak), count(*)
+      from accounts_dep.smena s cross join (values ('m'), ('y')) p(kind)
+     group by 1, 2, 3, 4, 5;
     delete from accounts_dep.smena_gds_pending;
     insert into accounts_dep.smena_gds_pending (id_gds, id_doc, qty)
     select u.id_gds_use, coalesce(s.id_doc, 0), sum(u.f_qty_use::numeric)

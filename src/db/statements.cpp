@@ -247,12 +247,31 @@ QStringList detailedByRequisitions()
 
 QStringList productSummary()
 {
+    // From the server's summaries by year and by month for the years and months the period holds
+    // whole, and from the records only for the days at its ends: a year costs the same whatever
+    // the number of its records.
     return {
-        u"select sum(smena.kol_vo-smena.brak) as kolvo, vid_oper.vid,"_s,
-        u"izdel.nom, oper.naimen, color,izdel.massa*sum(smena.kol_vo-smena.brak) as mass "_s,
-        u"from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid"_s,
-        u"and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 "_s,
-        u"group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"_s,
+        u"with b as (select d1, d2, m1, greatest(m2, m1) as m2, y1, greatest(y2, y1) as y2"_s,
+        u"  from (select d1, d2, (date_trunc('month', d1 - 1) + interval '1 month')::date as m1,"_s,
+        u"               date_trunc('month', d2)::date as m2,"_s,
+        u"               (date_trunc('year', d1 - 1) + interval '1 year')::date as y1, date_trunc('year', d2)::date as y2"_s,
+        u"          from (select :data1::date as d1, :data2::date as d2) p) q),"_s,
+        u"made as ("_s,
+        u"  select p.i_id, p.o_id, nullif(p.color, -1) as color, p.qty from b, accounts_dep.smena_made_period p"_s,
+        u"   where p.kind = 'y' and p.since >= b.y1 and p.since < b.y2 and p.records > 0"_s,
+        u"  union all select p.i_id, p.o_id, nullif(p.color, -1), p.qty from b, accounts_dep.smena_made_period p"_s,
+        u"   where p.kind = 'm' and p.since >= b.m1 and p.since < least(b.y1, b.m2) and p.records > 0"_s,
+        u"  union all select p.i_id, p.o_id, nullif(p.color, -1), p.qty from b, accounts_dep.smena_made_period p"_s,
+        u"   where p.kind = 'm' and p.since >= b.y2 and p.since < b.m2 and p.records > 0"_s,
+        u"  union all select s.i_id, s.o_id, s.color, s.kol_vo::numeric - s.brak from b, accounts_dep.smena s"_s,
+        u"   where s.data >= b.d1 and s.data < least(b.m1, b.d2)"_s,
+        u"  union all select s.i_id, s.o_id, s.color, s.kol_vo::numeric - s.brak from b, accounts_dep.smena s"_s,
+        u"   where s.data >= b.m2 and s.data < b.d2)"_s,
+        u"select sum(made.qty)::double precision as kolvo, vid_oper.vid, izdel.nom, oper.naimen, made.color,"_s,
+        u"       izdel.massa*sum(made.qty)::double precision as mass"_s,
+        u"from made join accounts_dep.izdel on izdel.id = made.i_id join accounts_dep.oper on oper.id = made.o_id"_s,
+        u"join accounts_dep.vid_oper on vid_oper.id = oper.vid"_s,
+        u"group by izdel.nom, made.color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"_s,
     };
 }
 

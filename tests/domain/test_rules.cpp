@@ -60,8 +60,8 @@ where coalesce(k.cell, '0') <> k.hours::text)"_s.arg(worker))
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));
     }
     // The server's summaries equal what they sum: made quantities per line and operation, each
-    // line's progress (its operation furthest behind), and the pending materials per goods and
-    // requisition.
+    // line's progress (its operation furthest behind), what was made per month and year, and the
+    // pending materials per goods and requisition.
     void summariesEqualTheRecords()
     {
         const QString mismatches = scalar(uR"(
@@ -78,6 +78,15 @@ from (select format('line %s operation %s: summary %s, records %s', id_doc_item,
                      from accounts_dep.smena_gds_use u join accounts_dep.smena s on s.id = u.id_smena
                     where s.ok is distinct from 'ok' group by 1, 2) u using (id_gds, id_doc)
        where coalesce(p.qty, 0) <> coalesce(u.qty, 0)
+      union all
+      select format('%s %s product %s operation %s colour %s: summary %s in %s, records %s in %s', kind, since, i_id,
+                    o_id, color, p.qty, p.records, r.qty, r.n)
+        from accounts_dep.smena_made_period p
+        full join (select k.kind, (case k.kind when 'm' then date_trunc('month', data) else date_trunc('year', data) end)::date
+                            as since, i_id, o_id, coalesce(color, -1) as color, sum(kol_vo::numeric - brak) as qty, count(*) as n
+                     from accounts_dep.smena cross join (values ('m'), ('y')) k(kind) group by 1, 2, 3, 4, 5) r
+             using (kind, since, i_id, o_id, color)
+       where coalesce(p.qty, 0) <> coalesce(r.qty, 0) or coalesce(p.records, 0) <> coalesce(r.n, 0)
       union all
       select format('line %s: progress %s, records %s', l.id, p.qty, l.made)
         from (select item.id::bigint as id,

@@ -499,6 +499,62 @@ private slots:
         conn().execute(u"reset enable_seqscan"_s);
     }
 
+    void productSummaryOfAnyPeriodIsTheRecordsSum()
+    {
+        // Records at the ends of months and years, written through the server's rules (which keep
+        // its month and year summaries); for periods that hold whole years, whole months, only
+        // days, or nothing, the summary equals the sum over the records themselves.
+        db_ = std::make_unique<test::FreshDatabase>();
+        conn().execute(uR"(
+insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cena, color, time, ok)
+select 1001, o.i_id, o.id, d.n * 1.25, d.n % 2, d.data, 1, 10, (array[null, 0, 1, 9003])[1 + d.n % 4], 1, 'no'
+from (values (date '2021-12-20', 1), (date '2021-12-31', 2), (date '2022-01-01', 3), (date '2022-01-05', 4),
+             (date '2022-02-10', 5), (date '2022-02-28', 6), (date '2022-12-31', 7), (date '2023-01-01', 8),
+             (date '2023-03-15', 9)) d(data, n)
+cross join (select id, i_id from accounts_dep.oper where i_id in (1001, 1002) order by id limit 3) o;
+update accounts_dep.smena set kol_vo = kol_vo + 0.5, data = data + 1 where data = date '2022-02-28' and w_id = 1001;
+delete from accounts_dep.smena where data = date '2021-12-31' and w_id = 1001 and color is null;
+)"_s);
+        const QString direct = uR"(
+select sum(smena.kol_vo-smena.brak) as kolvo, vid_oper.vid, izdel.nom, oper.naimen, color,
+       izdel.massa*sum(smena.kol_vo-smena.brak) as mass
+from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper
+where izdel.id=smena.i_id and vid_oper.id=oper.vid and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1
+group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa)"_s;
+        const auto rows = [&](const QString& sql, const QDate& from, const QDate& to) {
+            Query q(conn(), sql);
+            q.setParam(u"data1"_s, from);
+            q.setParam(u"data2"_s, to);
+            q.open();
+            QStringList out;
+            for (int r = 0; r < q.recordCount(); ++r) {
+                const auto at = [&](const QString& name) { return q.value(r, q.fieldIndex(name)); };
+                out << at(u"nom"_s).toText() + u"|"_s + at(u"vid"_s).toText() + u"|"_s + at(u"naimen"_s).toText()
+                        + u"|"_s + at(u"color"_s).toText() + u"|"_s + QString::number(at(u"kolvo"_s).toDouble(), 'f', 6)
+                        + u"|"_s + QString::number(at(u"mass"_s).toDouble(), 'f', 6);
+            }
+            out.sort();
+            return out;
+        };
+        const QDate today = QDate::currentDate();
+        const std::pair<QDate, QDate> periods[] = {
+            { QDate(2021, 12, 15), QDate(2023, 3, 20) }, // days, months, a whole year, months, days
+            { QDate(2022, 1, 1), QDate(2023, 1, 1) }, // a year
+            { QDate(2021, 1, 1), QDate(2024, 1, 1) }, // years
+            { QDate(2022, 1, 2), QDate(2022, 3, 1) }, // days, a month
+            { QDate(2022, 1, 6), QDate(2022, 2, 11) }, // days only, across a month's end
+            { QDate(2022, 2, 10), QDate(2022, 2, 11) }, // one day
+            { QDate(2022, 12, 31), QDate(2023, 1, 2) }, // across a year's end
+            { QDate(2023, 1, 1), QDate(2023, 1, 1) }, // nothing
+            { QDate(today.year(), 1, 1), QDate(today.year() + 1, 1, 1) }, // the demo's year
+        };
+        for (const auto& [from, to] : periods) {
+            const QStringList expected = rows(direct, from, to);
+            QCOMPARE(rows(db::statements::productSummary().join(u'\n'), from, to), expected);
+            QVERIFY(to <= from || !expected.isEmpty());
+        }
+    }
+
     void newOperationShowsWithItsFirstPrice()
     {
         db_ = std::make_unique<test::FreshDatabase>();
