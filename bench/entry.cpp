@@ -4,7 +4,6 @@
 // material chosen, and a division among 5 members; median ms each.
 #include "abort_prompter.h"
 #include "app/forms.h"
-#include "journal/journal_window.h"
 #include "bench_support.h"
 #include "core/dates.h"
 #include "db/data_module.h"
@@ -12,6 +11,7 @@
 #include "domain/production_records.h"
 #include "entry/material_dialog.h"
 #include "entry/record_editor.h"
+#include "journal/journal_window.h"
 #include "ui/lookup_combo.h"
 
 #include <QApplication>
@@ -56,13 +56,6 @@ int main(int argc, char** argv)
     journal.open();
     journal.locate(u"ok"_s, u"no"_s);
     bench::print("journal rows on the busiest date", journal.recordCount(), "rows");
-    // the whole program with its journal window showing that date (all four shifts loaded)
-    auto& window = forms.journal();
-    window.show();
-    window.DateT->setDate(day);
-    window.DateTChange();
-    QApplication::processEvents();
-    bench::print("resident memory with the journal of the busiest date open", bench::residentMegabytes(), "MB");
     entry::TForm11& editor = forms.editor();
     bench::print("editor set up in change mode", bench::medianMs(21, [&] { editor.setUpChange(journal); }), "ms");
     // add mode switched to requisitions: the requisitions with an open line and all the lines
@@ -197,5 +190,13 @@ int main(int argc, char** argv)
     bench::print("division among 5 members", divide, "ms");
     for (const Id s : saved)
         deleteRecord(dm, s);
+
+    // the whole program with its journal window showing that date (all four shifts loaded)
+    auto& window = forms.journal();
+    window.show();
+    window.DateT->setDate(day);
+    window.DateTChange();
+    QApplication::processEvents();
+    bench::print("resident memory with the journal of the busiest date open", bench::residentMegabytes(), "MB");
     return 0;
 }

@@ -177,9 +177,19 @@ for each row execute function accounts_dep.smena_hours();
 -- line's progress row before its made rows), so two writers never wait for each other in a
 -- circle; the rows are held until the write commits, as the records are.
 create function accounts_dep.add_gds_pending(p_id_gds bigint, p_id_doc bigint, p_qty numeric) returns void
-language sql as $$
+language plpgsql as $$
+begin
     insert into accounts_dep.smena_gds_pending as p (id_gds, id_doc, qty) values (p_id_gds, coalesce(p_id_doc, 0), p_qty)
-    on conflict (id_gds, id_doc) do update set qty = p.qty + excluded.qty
+    on conflict (id_gds, id_doc) do update set qty = p.qty + excluded.qty;
+end
+$$;
+
+create function accounts_dep.add_line_made(p_line bigint, p_o_id integer, p_qty numeric) returns void
+language plpgsql as $$
+begin
+    insert into accounts_dep.smena_line_made as m (id_doc_item, o_id, qty) values (p_line, p_o_id, p_qty)
+    on conflict (id_doc_item, o_id) do update set qty = m.qty + excluded.qty;
+end
 $$;
 
 -- A line's progress row, locked (made when missing): whoever changes what the line made holds it
@@ -195,7 +205,8 @@ $$;
 -- Sets the line's progress from its made quantities, under the lock above: the operation of its
 -- product furthest behind, or everything made on it when the product has no operations.
 create function accounts_dep.write_line_progress(p_line bigint) returns void
-language sql as $$
+language plpgsql as $$
+begin
     update accounts_dep.smena_line_progress
        set qty = coalesce((select min(coalesce(m.qty, 0))
                              from mnf_doc.doc_item item
@@ -203,53 +214,98 @@ language sql as $$
                              left join accounts_dep.smena_line_made m on m.id_doc_item = p_line and m.o_id = o.id
                             where item.id = p_line),
                           (select sum(m.qty) from accounts_dep.smena_line_made m where m.id_doc_item = p_line), 0)
-     where id_doc_item = p_line
+     where id_doc_item = p_line;
+end
+$$;
+
+-- Adds to the month's or the year's made quantity of a product, operation and colour.
+create function accounts_dep.add_made_period(p_kind char, p_data date, p_i_id integer, p_o_id integer, p_color bigint,
+                                             p_qty numeric, p_records integer) returns void
+language plpgsql as $$
+begin
+    insert into accounts_dep.smena_made_period as p (kind, since, i_id, o_id, color, qty, records)
+    values (p_kind, (case p_kind when 'm' then date_trunc('month', p_data) else date_trunc('year', p_data) end)::date,
+            p_i_id, p_o_id, coalesce(p_color, -1), p_qty, p_records)
+    on conflict (kind, since, i_id, o_id, color)
+    do update set qty = p.qty + excluded.qty, records = p.records + excluded.records;
+end
+$$;
+
+-- The period rows of the old and the new record, the months before the years, each in key order.
+create function accounts_dep.move_made_period(p_old accounts_dep.smena, p_new accounts_dep.smena) returns void
+language plpgsql as $$
+declare
+    v_kind char;
+    v_old record;
+    v_new record;
+begin
+    foreach v_kind in array array['m', 'y'] loop
+        v_old := null;
+        v_new := null;
+        if p_old.id is not null then
+            select (case v_kind when 'm' then date_trunc('month', p_old.data) else date_trunc('year', p_old.data) end)::date as since,
+                   p_old.i_id, p_old.o_id, coalesce(p_old.color, -1) as color into v_old;
+        end if;
+        if p_new.id is not null then
+            select (case v_kind when 'm' then date_trunc('month', p_new.data) else date_trunc('year', p_new.data) end)::date as since,
+                   p_new.i_id, p_new.o_id, coalesce(p_new.color, -1) as color into v_new;
+        end if;
+        if v_old is not null and v_new is not null and v_old = v_new then
+            perform accounts_dep.add_made_period(v_kind, p_new.data, p_new.i_id, p_new.o_id, p_new.color,
+                (p_new.kol_vo::numeric - p_new.brak) - (p_old.kol_vo::numeric - p_old.brak), 0);
+        elsif v_new is null or v_old is not null and v_old < v_new then
+            perform accounts_dep.add_made_period(v_kind, p_old.data, p_old.i_id, p_old.o_id, p_old.color,
+                -(p_old.kol_vo::numeric - p_old.brak), -1);
+            if v_new is not null then
+                perform accounts_dep.add_made_period(v_kind, p_new.data, p_new.i_id, p_new.o_id, p_new.color,
+                    p_new.kol_vo::numeric - p_new.brak, 1);
+            end if;
+        else
+            perform accounts_dep.add_made_period(v_kind, p_new.data, p_new.i_id, p_new.o_id, p_new.color,
+                p_new.kol_vo::numeric - p_new.brak, 1);
+            if v_old is not null then
+                perform accounts_dep.add_made_period(v_kind, p_old.data, p_old.i_id, p_old.o_id, p_old.color,
+                    -(p_old.kol_vo::numeric - p_old.brak), -1);
+            end if;
+        end if;
+    end loop;
+end
 $$;
 
 create function accounts_dep.smena_summaries() returns trigger
 language plpgsql security definer as $$
 declare
     v_key record;
+    v_old_line bigint := case when tg_op <> 'INSERT' then old.id_doc_item end;
+    v_new_line bigint := case when tg_op <> 'DELETE' then new.id_doc_item end;
 begin
+    -- the line's made quantity and progress: the progress rows first in line order, then the
+    -- made rows in (line, operation) order
     if tg_op <> 'UPDATE' or (old.id_doc_item, old.o_id, old.kol_vo) is distinct from (new.id_doc_item, new.o_id, new.kol_vo) then
-        for v_key in select k.line from (select old.id_doc_item as line where tg_op <> 'INSERT'
-                                         union select new.id_doc_item where tg_op <> 'DELETE') k
-                      where k.line is not null order by 1 loop
-            perform accounts_dep.lock_line_progress(v_key.line);
-        end loop;
-        for v_key in select k.line, k.op, sum(k.qty) as qty
-                       from (select old.id_doc_item as line, old.o_id as op, -old.kol_vo::numeric as qty where tg_op <> 'INSERT'
-                             union all select new.id_doc_item, new.o_id, new.kol_vo::numeric where tg_op <> 'DELETE') k
-                      where k.line is not null
-                      group by 1, 2 order by 1, 2 loop
-            insert into accounts_dep.smena_line_made as m (id_doc_item, o_id, qty) values (v_key.line, v_key.op, v_key.qty)
-            on conflict (id_doc_item, o_id) do update set qty = m.qty + excluded.qty;
-        end loop;
-        for v_key in select k.line from (select old.id_doc_item as line where tg_op <> 'INSERT'
-                                         union select new.id_doc_item where tg_op <> 'DELETE') k
-                      where k.line is not null loop
-            perform accounts_dep.write_line_progress(v_key.line);
-        end loop;
+        if v_old_line is not null and v_new_line is not null and (v_old_line, old.o_id) = (v_new_line, new.o_id) then
+            perform accounts_dep.lock_line_progress(v_new_line);
+            perform accounts_dep.add_line_made(v_new_line, new.o_id, new.kol_vo::numeric - old.kol_vo::numeric);
+            perform accounts_dep.write_line_progress(v_new_line);
+        elsif v_old_line is not null or v_new_line is not null then
+            perform accounts_dep.lock_line_progress(x)
+               from (select distinct x from unnest(array[v_old_line, v_new_line]) x where x is not null order by 1) k;
+            if v_new_line is null or v_old_line is not null and (v_old_line, old.o_id) < (v_new_line, new.o_id) then
+                perform accounts_dep.add_line_made(v_old_line, old.o_id, -old.kol_vo::numeric);
+                v_old_line := null; -- written
+            end if;
+            if v_new_line is not null then
+                perform accounts_dep.add_line_made(v_new_line, new.o_id, new.kol_vo::numeric);
+            end if;
+            if v_old_line is not null then
+                perform accounts_dep.add_line_made(v_old_line, old.o_id, -old.kol_vo::numeric);
+            end if;
+            perform accounts_dep.write_line_progress(x)
+               from (select distinct x from unnest(array[old.id_doc_item, new.id_doc_item]) x where x is not null) k;
+        end if;
     end if;
     if tg_op <> 'UPDATE' or (old.data, old.i_id, old.o_id, old.color, old.kol_vo, old.brak)
                             is distinct from (new.data, new.i_id, new.o_id, new.color, new.kol_vo, new.brak) then
-        for v_key in select k.kind, k.since, k.i_id, k.o_id, k.color, sum(k.qty) as qty, sum(k.n) as n
-                       from (select p.kind, (case p.kind when 'm' then date_trunc('month', r.data)
-                                                          else date_trunc('year', r.data) end)::date as since,
-                                    r.i_id, r.o_id, coalesce(r.color, -1) as color, r.qty, r.n
-                               from (select old.data, old.i_id, old.o_id, old.color, -(old.kol_vo::numeric - old.brak) as qty,
-                                            -1 as n
-                                      where tg_op <> 'INSERT'
-                                     union all
-                                     select new.data, new.i_id, new.o_id, new.color, new.kol_vo::numeric - new.brak, 1
-                                      where tg_op <> 'DELETE') r
-                              cross join (values ('m'), ('y')) p(kind)) k
-                      group by 1, 2, 3, 4, 5 order by 1, 2, 3, 4, 5 loop
-            insert into accounts_dep.smena_made_period as p (kind, since, i_id, o_id, color, qty, records)
-            values (v_key.kind, v_key.since, v_key.i_id, v_key.o_id, v_key.color, v_key.qty, v_key.n)
-            on conflict (kind, since, i_id, o_id, color)
-            do update set qty = p.qty + excluded.qty, records = p.records + excluded.records;
-        end loop;
+        perform accounts_dep.move_made_period(case when tg_op <> 'INSERT' then old end, case when tg_op <> 'DELETE' then new end);
     end if;
     -- a new record has no materials yet; a pending record's count when it is written off, deleted
     -- or moved to another requisition

@@ -34,8 +34,9 @@ void rebuildMonth(db::TDataModule6& dm, int month, int year, const std::function
             sums += u", coalesce(sum(time) filter (where day = "_s + QString::number(d) + u"), 0)"_s;
         }
         c.execute(u"insert into accounts_dep.h_tabel("_s + columns + u") select smena, w_id, "_s + m + u", "_s + y
-            + sums + u" from (select smena, w_id, extract(day from data)::int as day, time from accounts_dep.smena "
-                     "where data between "_s
+            + sums
+            + u" from (select smena, w_id, extract(day from data)::int as day, time from accounts_dep.smena "
+              "where data between "_s
             + sqlDate(first) + u" and "_s + sqlDate(first.addDays(days - 1)) + u") k group by smena, w_id"_s);
         if (progress)
             for (int day = 1; day <= days; ++day)

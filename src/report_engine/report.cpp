@@ -1,6 +1,7 @@
 #include "report_engine/report.h"
 
 #include "core/numbers.h"
+#include "report_engine/pdf_file.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -291,25 +292,113 @@ int fittedPixels(int full, double advance, double widthPixels)
     return full;
 }
 
+// What a page is drawn on: a painter (the preview, printing) or a PDF file.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual void fillRect(const QRectF& pixels, const QColor& colour) = 0;
+    virtual void lines(const std::vector<std::pair<QPointF, QPointF>>& pixels, double width) = 0;
+    // A text in `font` at its baseline, `width` wide as measured, cut at `clip` when that is not
+    // empty.
+    virtual void text(const QFont& font, QPointF baseline, const QString& text, double width, const QRectF& clip) = 0;
+};
+
+class PainterCanvas final : public Canvas {
+public:
+    explicit PainterCanvas(QPainter& painter)
+        : painter_(painter)
+    {
+    }
+    void fillRect(const QRectF& pixels, const QColor& colour) override { painter_.fillRect(pixels, colour); }
+    void lines(const std::vector<std::pair<QPointF, QPointF>>& pixels, double width) override
+    {
+        painter_.setPen(QPen(Qt::black, width));
+        for (const auto& [a, b] : pixels)
+            painter_.drawLine(a, b);
+    }
+    void text(const QFont& font, QPointF baseline, const QString& text, double, const QRectF& clip) override
+    {
+        if (!clip.isEmpty()) {
+            painter_.save();
+            painter_.setClipRect(clip, Qt::IntersectClip);
+        }
+        if (&font != current_) { // the fonts live as long as the page painter's cache
+            painter_.setFont(font);
+            current_ = &font;
+        }
+        painter_.drawText(baseline, text);
+        if (!clip.isEmpty())
+            painter_.restore();
+    }
+    void beginPage() { current_ = nullptr; }
+
+private:
+    QPainter& painter_;
+    const QFont* current_ = nullptr;
+};
+
+// Pixels at the layouts' 300 dots per inch to points on the PDF's page.
+constexpr double pdfPixelsPerMm = 300 / 25.4;
+constexpr double pointsPerPixel = 72.0 / 300;
+
+class PdfCanvas final : public Canvas {
+public:
+    explicit PdfCanvas(PdfFile& file)
+        : file_(file)
+    {
+    }
+    void fillRect(const QRectF& pixels, const QColor& colour) override { file_.fillRect(points(pixels), colour); }
+    void lines(const std::vector<std::pair<QPointF, QPointF>>& pixels, double width) override
+    {
+        std::vector<std::pair<QPointF, QPointF>> pts;
+        pts.reserve(pixels.size());
+        for (const auto& [a, b] : pixels)
+            pts.emplace_back(a * pointsPerPixel, b * pointsPerPixel);
+        file_.lines(pts, width * pointsPerPixel);
+    }
+    void text(const QFont& font, QPointF baseline, const QString& text, double width, const QRectF& clip) override
+    {
+        auto it = faces_.find(&font);
+        if (it == faces_.end()) {
+            QRawFont face = QRawFont::fromFont(font);
+            const bool embeddable = PdfFile::embeddable(face);
+            it = faces_.emplace(&font, std::make_pair(std::move(face), embeddable)).first;
+        }
+        if (!it->second.second) {
+            failed_ = true;
+            return;
+        }
+        file_.text(it->second.first, font.pixelSize() * pointsPerPixel, baseline * pointsPerPixel, text,
+            width * pointsPerPixel, clip.isEmpty() ? QRectF() : points(clip));
+    }
+    // A face that cannot be embedded was met: the file is not complete.
+    bool failed() const { return failed_; }
+
+private:
+    static QRectF points(const QRectF& pixels)
+    {
+        return { pixels.topLeft() * pointsPerPixel, pixels.size() * pointsPerPixel };
+    }
+    PdfFile& file_;
+    std::map<const QFont*, std::pair<QRawFont, bool>> faces_; // the face, and whether it can be embedded
+    bool failed_ = false;
+};
+
 // Paints pages with what it measured before: one font per family, weight and pixel size with its
-// metrics, every text's advance in it, and the painter's font changed only when it changes. A
-// report of a thousand pages repeats the same names, numbers and fonts on every page.
+// metrics, and every text's advance in it. A report of a thousand pages repeats the same names,
+// numbers and fonts on every page.
 class PagePainter {
 public:
-    PagePainter(QPainter& painter, double pixelsPerMm)
-        : painter_(painter)
+    PagePainter(Canvas& canvas, double pixelsPerMm)
+        : canvas_(canvas)
         , pixelsPerMm_(pixelsPerMm)
     {
     }
 
     void paint(const Page& page)
     {
-        painter_.save();
-        painter_.setPen(QPen(Qt::black, std::max(1.0, 0.2 * pixelsPerMm_))); // frames; text is black too
-        current_ = nullptr;
         for (const Placed& item : page.items)
             paintItem(item);
-        painter_.restore();
     }
 
 private:
@@ -345,19 +434,18 @@ private:
         const double ppm = pixelsPerMm_;
         const QRectF r(item.rect.x() * ppm, item.rect.y() * ppm, item.rect.width() * ppm, item.rect.height() * ppm);
         if (item.background.isValid())
-            painter_.fillRect(r, item.background);
+            canvas_.fillRect(r, item.background);
         if (item.frame != NoFrame) {
-            QLineF lines[4];
-            int n = 0;
+            std::vector<std::pair<QPointF, QPointF>> edges;
             if (item.frame & Left)
-                lines[n++] = QLineF(r.topLeft(), r.bottomLeft());
+                edges.emplace_back(r.topLeft(), r.bottomLeft());
             if (item.frame & Top)
-                lines[n++] = QLineF(r.topLeft(), r.topRight());
+                edges.emplace_back(r.topLeft(), r.topRight());
             if (item.frame & Right)
-                lines[n++] = QLineF(r.topRight(), r.bottomRight());
+                edges.emplace_back(r.topRight(), r.bottomRight());
             if (item.frame & Bottom)
-                lines[n++] = QLineF(r.bottomLeft(), r.bottomRight());
-            painter_.drawLines(lines, n);
+                edges.emplace_back(r.bottomLeft(), r.bottomRight());
+            canvas_.lines(edges, std::max(1.0, 0.2 * ppm));
         }
         if (item.text.isEmpty())
             return;
@@ -368,10 +456,6 @@ private:
         if (pixels != full)
             m = &measured(item.font, pixels);
         const double width = advance(*m, item.text);
-        if (m != current_) {
-            painter_.setFont(m->font);
-            current_ = m;
-        }
         // where a one-line text in the rectangle stands, as the painter aligns it
         double x = inner.left();
         if (item.alignment & Qt::AlignRight)
@@ -385,26 +469,45 @@ private:
             top = inner.bottom() - m->height;
         // a text wider or taller than its rectangle is cut at it
         const bool clip = width > inner.width() || m->height > inner.height();
-        if (clip) {
-            painter_.save();
-            painter_.setClipRect(inner, Qt::IntersectClip);
-        }
-        painter_.drawText(QPointF(x, top + m->ascent), item.text);
-        if (clip)
-            painter_.restore();
+        canvas_.text(m->font, QPointF(x, top + m->ascent), item.text, width, clip ? inner : QRectF());
     }
 
-    QPainter& painter_;
+    Canvas& canvas_;
     double pixelsPerMm_;
     std::map<Key, Measured> fonts_;
-    const Measured* current_ = nullptr;
 };
+
+bool saveThroughQt(
+    const Definition& definition, const std::vector<Page>& pages, const QString& path, const QString& title)
+{
+    QPdfWriter writer(path);
+    writer.setTitle(title); // what a PDF reader shows as the document's title
+    writer.setCreator(u"Tabel"_s);
+    writer.setResolution(300);
+    writer.setPageLayout(QPageLayout(
+        QPageSize(definition.paper), definition.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    PainterCanvas canvas(painter);
+    PagePainter pagePainter(canvas, writer.width() / definition.pageSize().width());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        canvas.beginPage();
+        pagePainter.paint(pages[i]);
+    }
+    return painter.end();
+}
 
 } // namespace
 
 void paint(const Page& page, QPainter& painter, double pixelsPerMm)
 {
-    PagePainter(painter, pixelsPerMm).paint(page);
+    painter.save();
+    PainterCanvas canvas(painter);
+    PagePainter(canvas, pixelsPerMm).paint(page);
+    painter.restore();
 }
 
 QFont fittedFont(const Font& font, const QString& text, double widthPixels, double pixelsPerMm)
@@ -417,22 +520,21 @@ QFont fittedFont(const Font& font, const QString& text, double widthPixels, doub
 
 bool savePdf(const Definition& definition, const std::vector<Page>& pages, const QString& path, const QString& title)
 {
-    QPdfWriter writer(path);
-    writer.setTitle(title); // what a PDF reader shows as the document's title
-    writer.setCreator(u"Tabel"_s);
-    writer.setResolution(300);
-    writer.setPageLayout(QPageLayout(
-        QPageSize(definition.paper), definition.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    PagePainter pagePainter(painter, writer.width() / definition.pageSize().width());
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        pagePainter.paint(pages[i]);
+    const QSizeF mm = definition.pageSize();
+    {
+        PdfFile file(path, mm * 72 / 25.4);
+        PdfCanvas canvas(file);
+        PagePainter pagePainter(canvas, pdfPixelsPerMm);
+        for (const Page& page : pages) {
+            file.beginPage();
+            pagePainter.paint(page);
+            if (canvas.failed())
+                break;
+        }
+        if (!canvas.failed())
+            return file.finish(title, u"Tabel"_s);
     }
-    return painter.end();
+    return saveThroughQt(definition, pages, path, title); // a face that cannot be embedded
 }
 
 } // namespace tabel::report
