@@ -1,6 +1,7 @@
-// The month's timesheet of the large enterprise (1,000 workers): the rebuild against the
-// statement-per-row plan (one grouped query per day, then one count and one write per worker and
-// shift), the printed timesheet's layout and the spreadsheet of the month.
+// The month's timesheet of the large enterprise: the rebuild against the statement-per-row plan
+// (one grouped query per day, then one count and one write per worker and shift), as it usually
+// runs (the cells already kept) and with every row to write, the printed timesheet's layout and
+// the spreadsheet of the month.
 #include "abort_prompter.h"
 #include "bench_support.h"
 #include "db/data_module.h"
@@ -73,6 +74,14 @@ int main(int argc, char** argv)
     bench::print("rebuild, statement-per-row plan", plan, "ms");
     bench::print("rebuild, set-based in one transaction", ours, "ms");
     bench::printRatio("rebuild speed-up (plan / ours)", plan / ours);
+    // the same when every row must be written: the month's rows deleted first
+    const double emptied = bench::medianMs(3, [&] {
+        dm.ADO_DB.execute(u"delete from accounts_dep.h_tabel where month = "_s + QString::number(month)
+            + u" and year = "_s + QString::number(year));
+        rebuildMonth(dm, month, year);
+    });
+    bench::print("rebuild of an emptied month (every row written)", emptied, "ms");
+    bench::printRatio("rebuild speed-up, every row written (plan / ours)", plan / emptied);
 
     timesheet::TForm15 printed(dm);
     std::vector<report::Page> pages;

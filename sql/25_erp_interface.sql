@@ -16,9 +16,9 @@ select item.id::t_id as id,
 from mnf_doc.doc_item item
 join cmn_gds_and_srv.gds_and_srv gds on gds.id = item.id_gds
 left join cmn_gds_and_srv.gds_and_srv color on color.id = item.id_gds_color
--- What the line's product has been through so far: the server's summary of the line (sql/27_rules.sql),
--- never the records. The ERP's ids are cast to the program's column types, since a cast on the
--- program's side would leave its index unused.
+-- What the line's product has been through so far: the server's summary of the line
+-- (sql/27_rules.sql), never the records. The ERP's ids are cast to the program's column types,
+-- since a cast on the program's side would leave its index unused.
 left join accounts_dep.smena_line_progress made on made.id_doc_item = item.id::bigint;
 
 -- How many pieces an operation may still take on a requisition line: the line's quantity less

@@ -249,24 +249,28 @@ QStringList productSummary()
 {
     // From the server's summaries by year and by month for the years and months the period holds
     // whole, and from the records only for the days at its ends: a year costs the same whatever
-    // the number of its records.
+    // the number of its records. The bounds are written out in each part, so that the server
+    // plans with the dates themselves: [d1, m1) days, [m1, y1) months, [y1, y2) years, [y2, m2)
+    // months, [m2, d2) days.
+    const QString d1 = u":data1::date"_s;
+    const QString d2 = u":data2::date"_s;
+    const QString m1 = u"(date_trunc('month', :data1::date - 1) + interval '1 month')::date"_s;
+    const QString m2 = u"greatest(date_trunc('month', :data2::date)::date, "_s + m1 + u")"_s;
+    const QString y1 = u"(date_trunc('year', :data1::date - 1) + interval '1 year')::date"_s;
+    const QString y2 = u"greatest(date_trunc('year', :data2::date)::date, "_s + y1 + u")"_s;
+    const QString summary
+        = u"select p.i_id, p.o_id, nullif(p.color, -1) as color, p.qty from accounts_dep.smena_made_period p where "_s;
+    const QString records
+        = u"select s.i_id, s.o_id, s.color, s.kol_vo::numeric - s.brak from accounts_dep.smena s where "_s;
     return {
-        u"with b as (select d1, d2, m1, greatest(m2, m1) as m2, y1, greatest(y2, y1) as y2"_s,
-        u"  from (select d1, d2, (date_trunc('month', d1 - 1) + interval '1 month')::date as m1,"_s,
-        u"               date_trunc('month', d2)::date as m2,"_s,
-        u"               (date_trunc('year', d1 - 1) + interval '1 year')::date as y1, date_trunc('year', d2)::date as y2"_s,
-        u"          from (select :data1::date as d1, :data2::date as d2) p) q),"_s,
-        u"made as ("_s,
-        u"  select p.i_id, p.o_id, nullif(p.color, -1) as color, p.qty from b, accounts_dep.smena_made_period p"_s,
-        u"   where p.kind = 'y' and p.since >= b.y1 and p.since < b.y2 and p.records > 0"_s,
-        u"  union all select p.i_id, p.o_id, nullif(p.color, -1), p.qty from b, accounts_dep.smena_made_period p"_s,
-        u"   where p.kind = 'm' and p.since >= b.m1 and p.since < least(b.y1, b.m2) and p.records > 0"_s,
-        u"  union all select p.i_id, p.o_id, nullif(p.color, -1), p.qty from b, accounts_dep.smena_made_period p"_s,
-        u"   where p.kind = 'm' and p.since >= b.y2 and p.since < b.m2 and p.records > 0"_s,
-        u"  union all select s.i_id, s.o_id, s.color, s.kol_vo::numeric - s.brak from b, accounts_dep.smena s"_s,
-        u"   where s.data >= b.d1 and s.data < least(b.m1, b.d2)"_s,
-        u"  union all select s.i_id, s.o_id, s.color, s.kol_vo::numeric - s.brak from b, accounts_dep.smena s"_s,
-        u"   where s.data >= b.m2 and s.data < b.d2)"_s,
+        u"with made as ("_s,
+        summary + u"p.kind = 'y' and p.records > 0 and p.since >= "_s + y1 + u" and p.since < "_s + y2,
+        u"union all "_s + summary + u"p.kind = 'm' and p.records > 0 and p.since >= "_s + m1
+            + u" and p.since < least("_s + y1 + u", "_s + m2 + u")"_s,
+        u"union all "_s + summary + u"p.kind = 'm' and p.records > 0 and p.since >= "_s + y2 + u" and p.since < "_s
+            + m2,
+        u"union all "_s + records + u"s.data >= "_s + d1 + u" and s.data < least("_s + m1 + u", "_s + d2 + u")"_s,
+        u"union all "_s + records + u"s.data >= "_s + m2 + u" and s.data < "_s + d2 + u")"_s,
         u"select sum(made.qty)::double precision as kolvo, vid_oper.vid, izdel.nom, oper.naimen, made.color,"_s,
         u"       izdel.massa*sum(made.qty)::double precision as mass"_s,
         u"from made join accounts_dep.izdel on izdel.id = made.i_id join accounts_dep.oper on oper.id = made.o_id"_s,

@@ -103,7 +103,21 @@ private slots:
         planPerRow(month, year);
         const QString plan = table(month, year);
         QVERIFY(plan.count(u'\n') > 10);
-        conn().execute(u"update accounts_dep.h_tabel set d2 = 99 where month = "_s + QString::number(month)); // stale
+        // stale: a changed cell, a row of a worker without records, a row missing, and (at a site
+        // without the table's unique key) a second row of one key
+        const QString m = QString::number(month), y = QString::number(year);
+        conn().execute(u"update accounts_dep.h_tabel set d2 = 99 where month = "_s + m);
+        conn().execute(u"insert into accounts_dep.h_tabel (w_id, smena, month, year, d3) values (99999, 1, "_s + m
+            + u", "_s + y + u", 5)"_s);
+        conn().execute(
+            u"delete from accounts_dep.h_tabel where id = (select min(id) from accounts_dep.h_tabel where month = "_s
+            + m + u" and year = "_s + y + u" and w_id <> 99999)"_s);
+        conn().execute(u"drop index accounts_dep.h_tabel_key"_s);
+        conn().execute(
+            u"insert into accounts_dep.h_tabel (w_id, smena, month, year, d1) select w_id, smena, month, year, 7 "
+            "from accounts_dep.h_tabel where month = "_s
+            + m + u" and year = "_s + y + u" and w_id <> 99999 order by id desc limit 1"_s);
+        QVERIFY(table(month, year) != plan);
         std::vector<int> days;
         rebuildMonth(*dm_, month, year, [&](int day) { days.push_back(day); });
         QCOMPARE(table(month, year), plan);

@@ -130,7 +130,7 @@ select 99103, 1001, min(id), 1, date '2022-02-01', 1, 10, 4, 'no' from accounts_
 update accounts_dep.h_tabel set d30 = 8 where w_id = 99103 and smena = 1 and month = 2 and year = 2022;
 create function pg_temp.refuse() returns trigger language plpgsql as $$
 begin raise exception 'Ъ-сбой перестроения'; end $$;
-create trigger refuse before insert on accounts_dep.h_tabel for each row execute function pg_temp.refuse();
+create trigger refuse before insert or update or delete on accounts_dep.h_tabel for each row execute function pg_temp.refuse();
 )"_s);
         open(QDate(2022, 2, 10), [&](timesheet::TForm19& w) {
             const int row = rowOf(dm().H_Tabel_1, 99103);
