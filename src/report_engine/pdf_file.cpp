@@ -138,7 +138,6 @@ void PdfFile::beginPage()
         endPage();
     inPage_ = true;
     content_.clear();
-    currentFace_ = nullptr;
 }
 
 void PdfFile::fillRect(const QRectF& rect, const QColor& colour)
@@ -174,23 +173,29 @@ PdfFile::Face& PdfFile::face(const QRawFont& raw)
     return *faces_.back();
 }
 
-void PdfFile::text(
+bool PdfFile::text(
     const QRawFont& raw, double points, QPointF origin, const QString& text, double width, const QRectF& clip)
 {
     Face& f = face(raw);
     auto run = f.runs.find(text);
     if (run == f.runs.end()) {
         Face::Run made;
-        const QList<quint32> glyphs = f.raw.glyphIndexesForString(text);
+        QString shown = text;
+        for (QChar& c : shown)
+            if (c.unicode() < 0x20)
+                c = u' '; // a tab or line break in a name prints as the space it takes on screen
+        const QList<quint32> glyphs = f.raw.glyphIndexesForString(shown);
         made.glyphs.reserve(glyphs.size() * 4);
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const quint32 g = glyphs[i];
-            if (g == 0 && text.at(i).isLowSurrogate())
+            if (g == 0 && shown.at(i).isLowSurrogate())
                 continue; // the pair's glyph stands at its first half
+            if (g == 0)
+                made.complete = false;
             made.glyphs += QByteArray::number(g, 16).rightJustified(4, '0');
             auto [it, fresh] = f.glyphs.try_emplace(g);
             if (fresh) {
-                it->second = text.mid(i, text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1);
+                it->second = shown.mid(i, shown.at(i).isHighSurrogate() && i + 1 < shown.size() ? 2 : 1);
                 f.advances.insert(g, f.raw.advancesForGlyphIndexes(QList<quint32> { g }).value(0).x());
             }
             made.units += f.advances.value(g);
@@ -198,6 +203,8 @@ void PdfFile::text(
         }
         run = f.runs.insert(text, made);
     }
+    if (!run->complete)
+        return false;
     const QByteArray& hex = run->glyphs;
     const double units = run->units;
     const int count = run->count;
@@ -212,6 +219,7 @@ void PdfFile::text(
         + number(origin.x()) + ' ' + number(page_.height() - origin.y()) + " Td <" + hex + "> Tj ET\n";
     if (clipped)
         content_ += "Q\n";
+    return true;
 }
 
 void PdfFile::endPage()

@@ -3,8 +3,8 @@
 // operator per item, and each TrueType face used embedded whole (with its widths and a
 // ToUnicode map, so the text can be searched and copied). Qt's PDF engine positions every glyph
 // on its own, which makes a page ten times longer and costs a thousand-page report seconds.
-// Only TrueType faces (with a glyf table) can be embedded; savePdf falls back to Qt's engine
-// for anything else.
+// Only TrueType faces (with a glyf table) can be embedded, and only the characters they have;
+// savePdf falls back to Qt's engine for anything else.
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
@@ -36,9 +36,10 @@ public:
     void fillRect(const QRectF& rect, const QColor& colour);
     void lines(const std::vector<std::pair<QPointF, QPointF>>& segments, double width);
     // Text with its baseline starting at `origin`, spaced to `width` (the width the layout
-    // measured it at), cut at `clip` when that is not empty.
-    void text(const QRawFont& face, double points, QPointF origin, const QString& text, double width,
-        const QRectF& clip = {});
+    // measured it at), cut at `clip` when that is not empty. False, and nothing written, when the
+    // face lacks a character of it (the painter would take that one from another face).
+    bool text(
+        const QRawFont& raw, double points, QPointF origin, const QString& text, double width, const QRectF& clip = {});
     // Writes the file; false when it could not be written.
     bool finish(const QString& title, const QString& creator);
 
@@ -52,6 +53,7 @@ private:
             QByteArray glyphs; // as the text operator writes them
             double units = 0; // the advances' sum
             int count = 0;
+            bool complete = true; // every character has its glyph
         };
         QHash<QString, Run> runs; // each text once: a long report repeats its names and numbers
     };
@@ -72,8 +74,6 @@ private:
     std::vector<int> pages_; // page object numbers
     std::vector<std::unique_ptr<Face>> faces_;
     QHash<QString, Face*> faceByName_;
-    const Face* currentFace_ = nullptr;
-    double currentPoints_ = 0;
 };
 
 } // namespace tabel::report

@@ -368,10 +368,12 @@ public:
             failed_ = true;
             return;
         }
-        file_.text(it->second.first, font.pixelSize() * pointsPerPixel, baseline * pointsPerPixel, text,
-            width * pointsPerPixel, clip.isEmpty() ? QRectF() : points(clip));
+        if (!file_.text(it->second.first, font.pixelSize() * pointsPerPixel, baseline * pointsPerPixel, text,
+                width * pointsPerPixel, clip.isEmpty() ? QRectF() : points(clip)))
+            failed_ = true;
     }
-    // A face that cannot be embedded was met: the file is not complete.
+    // A face that cannot be embedded, or a character its face lacks, was met: the file is not
+    // complete.
     bool failed() const { return failed_; }
 
 private:
@@ -534,7 +536,7 @@ bool savePdf(const Definition& definition, const std::vector<Page>& pages, const
         if (!canvas.failed())
             return file.finish(title, u"Tabel"_s);
     }
-    return saveThroughQt(definition, pages, path, title); // a face that cannot be embedded
+    return saveThroughQt(definition, pages, path, title); // it takes missing characters from other faces
 }
 
 } // namespace tabel::report

@@ -11,11 +11,14 @@
 #include <QDateEdit>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -226,6 +229,60 @@ insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cen
         QVERIFY2(QFontInfo(f).family() == report::printFamily,
             qPrintable(u"printed output asks for «"_s + report::printFamily + u"» but gets «"_s + QFontInfo(f).family()
                 + u"»: install fonts-liberation2 (scripts/setup)"_s));
+    }
+
+    void pdfFilesSayEveryText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("producer"); // who wrote the file
+        QTest::newRow("the print family's characters, a tab among them") << u"Ъ-Печатный\tИван №7"_s << u"Tabel"_s;
+        // a character the family lacks comes from another face, as on screen, through Qt's engine
+        QTest::newRow("a character of another face") << u"Ъ-Печатный ☃ Иван"_s << u"Qt"_s;
+    }
+    void pdfFilesSayEveryText()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, producer);
+        report::Definition d;
+        report::Band detail;
+        detail.height = 6;
+        detail.items.push_back(report::Item::field({ 0, 0, 60, 6 }, u"fio"_s));
+        detail.items.push_back(report::Item::field({ 60, 0, 30, 6 }, u"n"_s, {}, Qt::AlignRight | Qt::AlignVCenter));
+        // far too long for its 20 mm: shrunk, then cut at the item
+        detail.items.push_back(report::Item::label(
+            { 90, 0, 20, 6 }, u"Константинопольская Александра Владимировна"_s, {}, Qt::AlignLeft | Qt::AlignVCenter));
+        detail.frame = report::Box;
+        d.bands.push_back(detail);
+        db::Query rows(dm().ADO_DB, u"select :fio::text as fio, n from generate_series(1, 120) n"_s);
+        rows.setParam(u"fio"_s, name);
+        rows.open();
+        const std::vector<report::Page> pages = report::layout(d, rows);
+        QVERIFY(pages.size() > 1);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"r.pdf"_s);
+        QVERIFY(report::savePdf(d, pages, pdf, u"Ъ-заголовок"_s));
+        const auto run = [](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.start(program, args);
+            p.waitForFinished(30000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        const QString info = run(u"pdfinfo"_s, { pdf });
+        QVERIFY2(info.contains(QRegularExpression(u"Producer:\\s+"_s + producer)), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(u"Pages:\\s+"_s + QString::number(pages.size()))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(u"Title:\\s+Ъ-заголовок"_s)), qPrintable(info));
+        const QString text = run(u"pdftotext"_s, { u"-layout"_s, pdf, u"-"_s });
+        QString shown = name;
+        shown.replace(u'\t', u' ');
+        QVERIFY2(text.contains(shown), qPrintable(text.left(400)));
+        QVERIFY(text.contains(u"120"_s));
+        QCOMPARE(text.count(shown), 120);
+        // the right-aligned number ends at its item's right edge, less the inner margin
+        const QString bbox = run(u"pdftotext"_s, { u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s });
+        const QRegularExpressionMatch one = QRegularExpression(u"xMax=\"([0-9.]+)\"[^>]*>1</word>"_s).match(bbox);
+        QVERIFY2(one.hasMatch(), qPrintable(bbox.left(600)));
+        const double rightMm = (d.margins.left() + 89.5);
+        QVERIFY2(std::abs(one.captured(1).toDouble() / 72 * 25.4 - rightMm) < 0.6, qPrintable(one.captured(1)));
     }
 
     void aLongTextShrinksToItsItem()
