@@ -43,7 +43,7 @@ from mnf_doc.doc doc
 where doc.s_kind = 'Заявка'
   and exists (select 1 from accounts_dep.v_mnf_requisition_item item where item.id_doc = doc.id and item.f_qty > 0);
 
--- One row per goods and colour that open requisition lines need.
+-- One row per goods and colour that open requisition lines need, in the goods' order.
 create view accounts_dep.v_mnf_req_gds as
 select item.id_gds,
        (gds.s_caption
@@ -52,7 +52,8 @@ select item.id_gds,
        item.id_gds_color::t_id as id_gds_color
 from (select distinct id_gds, id_gds_color from accounts_dep.v_mnf_requisition_item where f_qty > 0) item
 join cmn_gds_and_srv.gds_and_srv gds on gds.id = item.id_gds
-left join cmn_gds_and_srv.gds_and_srv color on color.id = item.id_gds_color;
+left join cmn_gds_and_srv.gds_and_srv color on color.id = item.id_gds_color
+order by item.id_gds, item.id_gds_color;
 
 -- Goods that arrive on stock (consignments), for lookups.
 create view accounts_dep.v_cmn_gds_in as

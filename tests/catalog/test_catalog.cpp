@@ -457,7 +457,7 @@ insert into accounts_dep.oper (id, vid, naimen, i_id, i_id_old, cena_new) values
         QFETCH(double, base);
         QFETCH(double, final);
         QFETCH(QString, product);
-        if (dayOff)
+        if (journal().CBox1->isChecked() != dayOff) // the journal checks it itself on a weekend
             test::click(journal().CBox1);
         QRadioButton* shifts[]
             = { journal().RadioButton1, journal().RadioButton2, journal().RadioButton3, journal().RadioButton4 };
