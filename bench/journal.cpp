@@ -109,5 +109,19 @@ int main(int argc, char** argv)
         db::Query q(c, call.sql);
         bench::print(call.name, bench::medianMs(5, [&] { q.open(); }), "ms");
     }
+    // the baseline: the open lines summed from the records at each look, per line and operation
+    db::Query fromRecords(c, uR"(
+select item.id, item.id_doc, greatest(item.f_qty::double precision - coalesce(made.qty, 0), 0) as f_qty
+from mnf_doc.doc_item item
+left join lateral (
+    select coalesce(min(coalesce(by_oper.qty, 0)),
+                    (select sum(s.kol_vo) from accounts_dep.smena s where s.id_doc_item = item.id::bigint)) as qty
+    from accounts_dep.oper o
+    left join lateral (select sum(s.kol_vo) as qty from accounts_dep.smena s
+                       where s.id_doc_item = item.id::bigint and s.o_id = o.id) by_oper on true
+    where o.i_id = item.id_gds::bigint) made on true
+where greatest(item.f_qty::double precision - coalesce(made.qty, 0), 0) > 0)"_s);
+    bench::print(
+        "open lines summed from the records (the baseline)", bench::medianMs(3, [&] { fromRecords.open(); }), "ms");
     return 0;
 }

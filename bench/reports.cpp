@@ -61,9 +61,13 @@ int main(int argc, char** argv)
     const double big = bench::onceMs([&] { many = report::layout(detailed.definition(), lines); });
     const double paint
         = bench::onceMs([&] { report::savePdf(detailed.definition(), many, folder.filePath(u"big.pdf"_s)); });
+    const double qtPaint
+        = bench::onceMs([&] { report::savePdfWithQt(detailed.definition(), many, folder.filePath(u"big-qt.pdf"_s)); });
     bench::print("large report pages", static_cast<double>(many.size()), "pages");
     bench::print("large report: layout", big, "ms");
     bench::print("large report: painting to PDF", paint, "ms");
+    bench::print("large report: painting to PDF through Qt's engine (the baseline)", qtPaint, "ms");
+    bench::printRatio("large report PDF (ours / Qt's engine)", paint / qtPaint);
 
     bench::AbortPrompter prompter;
     excel::ExcelLink link(
@@ -75,7 +79,24 @@ int main(int argc, char** argv)
     const double sheet = bench::medianMs(3, [&] {
         reports::writeProductSummary(link, summary, yearStart, yearStart.addYears(1), 0, [&](int, int n) { rows = n; });
     });
+    // the baseline: the statement that sums the year's records themselves
+    db::Query fromRecords(dm.ADO_DB);
+    fromRecords.setSql(
+        u"select sum(smena.kol_vo-smena.brak) as kolvo, vid_oper.vid, izdel.nom, oper.naimen, color, "
+        "izdel.massa*sum(smena.kol_vo-smena.brak) as mass from "
+        "accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, "
+        "accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid and oper.id=smena.o_id and "
+        "smena.data<:data2 and smena.data>=:data1 group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa "
+        "order by izdel.nom"_s);
+    int baseRows = 0;
+    const double baseSheet = bench::medianMs(3, [&] {
+        reports::writeProductSummary(
+            link, fromRecords, yearStart, yearStart.addYears(1), 0, [&](int, int n) { baseRows = n; });
+    });
     bench::print("product summary of a year, rows", rows, "rows");
     bench::print("product summary of a year to .xlsx", sheet, "ms");
+    bench::print("product summary of a year to .xlsx, summed from the records (the baseline)", baseSheet, "ms");
+    if (baseRows != rows)
+        std::fprintf(stderr, "the baseline gave %d rows\n", baseRows);
     return 0;
 }

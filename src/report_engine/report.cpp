@@ -479,7 +479,25 @@ private:
     std::map<Key, Measured> fonts_;
 };
 
-bool saveThroughQt(
+} // namespace
+
+void paint(const Page& page, QPainter& painter, double pixelsPerMm)
+{
+    painter.save();
+    PainterCanvas canvas(painter);
+    PagePainter(canvas, pixelsPerMm).paint(page);
+    painter.restore();
+}
+
+QFont fittedFont(const Font& font, const QString& text, double widthPixels, double pixelsPerMm)
+{
+    const int full = fullPixels(font, pixelsPerMm);
+    QFont f = baseFont(font, full);
+    f.setPixelSize(fittedPixels(full, QFontMetricsF(f).horizontalAdvance(text), widthPixels));
+    return f;
+}
+
+bool savePdfWithQt(
     const Definition& definition, const std::vector<Page>& pages, const QString& path, const QString& title)
 {
     QPdfWriter writer(path);
@@ -502,24 +520,6 @@ bool saveThroughQt(
     return painter.end();
 }
 
-} // namespace
-
-void paint(const Page& page, QPainter& painter, double pixelsPerMm)
-{
-    painter.save();
-    PainterCanvas canvas(painter);
-    PagePainter(canvas, pixelsPerMm).paint(page);
-    painter.restore();
-}
-
-QFont fittedFont(const Font& font, const QString& text, double widthPixels, double pixelsPerMm)
-{
-    const int full = fullPixels(font, pixelsPerMm);
-    QFont f = baseFont(font, full);
-    f.setPixelSize(fittedPixels(full, QFontMetricsF(f).horizontalAdvance(text), widthPixels));
-    return f;
-}
-
 bool savePdf(const Definition& definition, const std::vector<Page>& pages, const QString& path, const QString& title)
 {
     const QSizeF mm = definition.pageSize();
@@ -536,7 +536,7 @@ bool savePdf(const Definition& definition, const std::vector<Page>& pages, const
         if (!canvas.failed())
             return file.finish(title, u"Tabel"_s);
     }
-    return saveThroughQt(definition, pages, path, title); // it takes missing characters from other faces
+    return savePdfWithQt(definition, pages, path, title); // it takes missing characters from other faces
 }
 
 } // namespace tabel::report

@@ -146,4 +146,9 @@ QFont fittedFont(const Font& font, const QString& text, double widthPixels, doub
 bool savePdf(
     const Definition& definition, const std::vector<Page>& pages, const QString& path, const QString& title = {});
 
+// The same through Qt's PDF engine, which places every glyph on its own: for the faces savePdf
+// cannot embed, and the benchmarks' baseline.
+bool savePdfWithQt(
+    const Definition& definition, const std::vector<Page>& pages, const QString& path, const QString& title = {});
+
 } // namespace tabel::report
