@@ -214,7 +214,7 @@ values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
         }
         const QString written = test::scalar(db_->connection(), u"select pg_current_wal_lsn()::text"_s).toText();
         bool replayed = false;
-        for (int i = 0; i < 300 && !replayed; ++i) {
+        for (int i = 0; i < 600 && !replayed; ++i) {
             replayed
                 = test::scalar(replica, u"select (pg_last_wal_replay_lsn() >= '"_s + written + u"'::pg_lsn)::int"_s)
                       .toInt()
