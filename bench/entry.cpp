@@ -132,6 +132,17 @@ int main(int argc, char** argv)
     withoutServerRules([&] { bare = bench::medianMs(21, saveAsBefore); });
     const double save = bench::medianMs(21, saveOnce);
     bench::print("save a new record (insert, hours cell, journal re-read)", save, "ms");
+    // its two parts: the record written (line checked, hours cell kept by the server) and the
+    // journal's shift re-read, which grows with the day's work rather than the history
+    bench::print("save: the insert with its hours cell",
+        bench::medianMs(21, [&] { saved.push_back(insertRecord(dm, r, QDate::currentDate())); }), "ms");
+    bench::print("save: the journal re-read",
+        bench::medianMs(21,
+            [&] {
+                journal.close();
+                journal.open();
+            }),
+        "ms");
     bench::print("save a new record without the server's rules and history", bare, "ms");
     bench::printRatio("save with the server's rules", save / bare);
 

@@ -1,5 +1,5 @@
 // Loading the busiest date of the large enterprise into the journal (the four shift queries, as
-// the journal loads a date) against plain libpq running the same four statements, and the ERP
+// the journal loads a date) against plain libpq running the same four statements (in turn), and the ERP
 // functions the record editor, the materials window and acceptance call, median ms per call.
 #include "bench_support.h"
 #include "db/data_module.h"
@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <algorithm>
 #include <cstdio>
 #include <libpq-fe.h>
 
@@ -18,26 +19,24 @@ using namespace tabel;
 
 namespace {
 
-double libpqJournal(const QDate& day)
+// The four statements through plain libpq, once; the connection is the caller's.
+void libpqJournal(PGconn* conn, const std::vector<QByteArray>& texts, const QByteArray& date)
 {
-    PGconn* conn = bench::libpqConnect(bench::largeDatabase());
-    std::vector<QByteArray> texts;
-    for (int shift = 1; shift <= 4; ++shift)
-        texts.push_back(db::parseStatement(db::statements::smena(shift).join(u'\n')).pgText.toUtf8());
-    const QByteArray date = day.toString(Qt::ISODate).toLatin1();
     const char* params[2] = { date.constData(), "ta" };
-    const double ms = bench::medianMs(9, [&] {
-        for (const QByteArray& sql : texts) {
-            PGresult* r = PQexecParams(conn, sql.constData(), 2, nullptr, params, nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-                std::fprintf(stderr, "libpq: %s\n", PQresultErrorMessage(r));
-                std::exit(1);
-            }
-            PQclear(r);
+    for (const QByteArray& sql : texts) {
+        PGresult* r = PQexecParams(conn, sql.constData(), 2, nullptr, params, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "libpq: %s\n", PQresultErrorMessage(r));
+            std::exit(1);
         }
-    });
-    PQfinish(conn);
-    return ms;
+        PQclear(r);
+    }
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 } // namespace
@@ -51,7 +50,7 @@ int main(int argc, char** argv)
         dm.ADO_DB, u"select data from accounts_dep.smena group by data order by count(*) desc, data desc limit 1"_s)
                           .toDate();
     int rows = 0;
-    const double ours = bench::medianMs(9, [&] {
+    const auto ours = [&] {
         for (int shift = 1; shift <= 4; ++shift)
             dm.smenaQuery(shift).close();
         rows = 0;
@@ -62,12 +61,25 @@ int main(int argc, char** argv)
             q.open();
             rows += q.recordCount();
         }
-    });
-    const double plain = libpqJournal(day);
+    };
+    PGconn* conn = bench::libpqConnect(bench::largeDatabase());
+    std::vector<QByteArray> texts;
+    for (int shift = 1; shift <= 4; ++shift)
+        texts.push_back(db::parseStatement(db::statements::smena(shift).join(u'\n')).pgText.toUtf8());
+    const QByteArray date = day.toString(Qt::ISODate).toLatin1();
+    // the two in turn, so that whatever else the machine does weighs on both alike
+    std::vector<double> oursMs, plainMs;
+    for (int run = 0; run < 15; ++run) {
+        oursMs.push_back(bench::onceMs(ours));
+        plainMs.push_back(bench::onceMs([&] { libpqJournal(conn, texts, date); }));
+    }
+    PQfinish(conn);
+    const double mine = median(oursMs);
+    const double plain = median(plainMs);
     bench::print("journal busy date rows", rows, "rows");
-    bench::print("journal load (4 shift queries)", ours, "ms");
+    bench::print("journal load (4 shift queries)", mine, "ms");
     bench::print("journal load libpq", plain, "ms");
-    bench::printRatio("journal load", ours / plain);
+    bench::printRatio("journal load", mine / plain);
 
     // a record of the large enterprise with a requisition line, and its product
     db::Connection& c = dm.ADO_DB;
