@@ -2,11 +2,11 @@
 #include "db/query.h"
 #include "domain/production_records.h"
 #include "domain/timesheet_rebuild.h"
+#include "support/at_once.h"
 #include "support/test_db.h"
 #include "support/test_registry.h"
 
 #include <QTest>
-#include <QThread>
 #include <atomic>
 #include <memory>
 
@@ -169,13 +169,7 @@ private slots:
                 failed = true;
             }
         };
-        std::vector<std::unique_ptr<QThread>> threads;
-        for (int what = 0; what < 3; ++what)
-            threads.emplace_back(QThread::create(copy, what));
-        for (auto& t : threads)
-            t->start();
-        for (auto& t : threads)
-            t->wait();
+        test::atOnce(3, copy);
         QVERIFY(!failed);
         const QString result = table(3, 2022);
         planPerRow(3, 2022);

@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "domain/production_records.h"
 #include "domain/record_parts.h"
+#include "support/at_once.h"
 #include "support/test_db.h"
 #include "support/test_registry.h"
 
@@ -279,13 +280,7 @@ private slots:
                 ++failures;
             }
         };
-        std::vector<std::unique_ptr<QThread>> threads;
-        for (int n = 0; n < 8; ++n)
-            threads.emplace_back(QThread::create(copy, n));
-        for (auto& t : threads)
-            t->start();
-        for (auto& t : threads)
-            t->wait();
+        test::atOnce(8, copy);
         QCOMPARE(failures.load(), 0);
         QVERIFY(stale.load() > 0);
         cellsEqualTheRecords(1012);
@@ -371,13 +366,7 @@ private slots:
                 ++failures;
             }
         };
-        std::vector<std::unique_ptr<QThread>> threads;
-        for (int n = 0; n < 8; ++n)
-            threads.emplace_back(QThread::create(copy, n));
-        for (auto& t : threads)
-            t->start();
-        for (auto& t : threads)
-            t->wait();
+        test::atOnce(8, copy);
         QCOMPARE(failures.load(), 0);
         QVERIFY(stale.load() > 0);
         summariesEqualTheRecords();
