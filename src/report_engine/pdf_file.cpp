@@ -182,8 +182,10 @@ bool PdfFile::text(
         Face::Run made;
         QString shown = text;
         for (QChar& c : shown)
-            if (c.unicode() < 0x20)
-                c = u' '; // a tab or line break in a name prints as the space it takes on screen
+            if (c.unicode() < 0x20) {
+                c = u' '; // a tab or line break in a name prints as a space
+                made.control = true;
+            }
         const QList<quint32> glyphs = f.raw.glyphIndexesForString(shown);
         made.glyphs.reserve(glyphs.size() * 4);
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
@@ -209,8 +211,10 @@ bool PdfFile::text(
     const double units = run->units;
     const int count = run->count;
     // the layout measured the text with the advances of the screen's rendering, a little wider
-    // than the face's own: the gaps between the glyphs make up the difference
-    const double spacing = count > 1 ? (width - units * points / raw.unitsPerEm()) / (count - 1) : 0;
+    // than the face's own: the gaps between the glyphs make up the difference; a tab's width,
+    // which the layout measured to its tab stop, is no such difference and would spread the
+    // letters apart, so such a text keeps the face's own advances
+    const double spacing = count > 1 && !run->control ? (width - units * points / raw.unitsPerEm()) / (count - 1) : 0;
     const bool clipped = !clip.isEmpty();
     if (clipped)
         content_ += "q " + number(clip.x()) + ' ' + number(page_.height() - clip.bottom()) + ' ' + number(clip.width())

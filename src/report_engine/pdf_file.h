@@ -54,6 +54,7 @@ private:
             double units = 0; // the advances' sum
             int count = 0;
             bool complete = true; // every character has its glyph
+            bool control = false; // a tab or line break, measured by the layout wider than a space
         };
         QHash<QString, Run> runs; // each text once: a long report repeats its names and numbers
     };

@@ -285,6 +285,36 @@ insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cen
         QVERIFY2(std::abs(one.captured(1).toDouble() / 72 * 25.4 - rightMm) < 0.6, qPrintable(one.captured(1)));
     }
 
+    void aTabInANamePrintsAsASpace()
+    {
+        // the same name with a tab at its end and with none: its first word the same width on
+        // paper, not spread out to the width the layout gave the tab
+        report::Definition d;
+        report::Band detail;
+        detail.height = 6;
+        detail.items.push_back(report::Item::field({ 0, 0, 80, 6 }, u"fio"_s, { report::printFamily, 8, false }));
+        d.bands.push_back(detail);
+        QTemporaryDir dir;
+        double widths[2] = {};
+        for (const int tab : { 0, 1 }) {
+            db::Query rows(dm().ADO_DB, u"select :fio::text as fio"_s);
+            rows.setParam(u"fio"_s, tab ? u"Кронштейн КР-1\t"_s : u"Кронштейн КР-1"_s);
+            rows.open();
+            const QString pdf = dir.filePath(QString::number(tab) + u".pdf"_s);
+            QVERIFY(report::savePdf(d, report::layout(d, rows), pdf, u"t"_s));
+            QProcess p;
+            p.start(u"pdftotext"_s, { u"-bbox"_s, pdf, u"-"_s });
+            QVERIFY(p.waitForFinished(30000));
+            const QRegularExpressionMatch word
+                = QRegularExpression(u"xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>Кронштейн</word>"_s)
+                      .match(QString::fromUtf8(p.readAllStandardOutput()));
+            QVERIFY(word.hasMatch());
+            widths[tab] = word.captured(2).toDouble() - word.captured(1).toDouble();
+        }
+        QVERIFY2(std::abs(widths[1] - widths[0]) < 0.05 * widths[0],
+            qPrintable(u"with a space %1 pt, with a tab %2 pt"_s.arg(widths[0]).arg(widths[1])));
+    }
+
     void aLongTextShrinksToItsItem()
     {
         // 55 mm for a name, at the 300 dpi of the PDF
