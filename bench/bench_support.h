@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 struct pg_conn;
 
@@ -20,6 +21,8 @@ db::ConnectionSettings settings(const QString& database, db::Driver driver = db:
 bool ensureDatabase(const QString& database);
 // A plain libpq connection with the options of the program's QPSQL connection; exits on failure.
 pg_conn* libpqConnect(const QString& database);
+// The median of measured times.
+double median(std::vector<double> times);
 // Median wall time in milliseconds of `runs` calls of fn.
 double medianMs(int runs, const std::function<void()>& fn);
 // Wall time in milliseconds of one call of fn.

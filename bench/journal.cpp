@@ -1,6 +1,7 @@
 // Loading the busiest date of the large enterprise into the journal (the four shift queries, as
-// the journal loads a date) against plain libpq running the same four statements (in turn), and the ERP
-// functions the record editor, the materials window and acceptance call, median ms per call.
+// the journal loads a date) against plain libpq running the same four statements, the two in turn;
+// and the ERP functions the record editor, the materials window and acceptance call, median ms
+// per call.
 #include "bench_support.h"
 #include "db/data_module.h"
 #include "db/db_error.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <algorithm>
 #include <cstdio>
 #include <libpq-fe.h>
 
@@ -31,12 +31,6 @@ void libpqJournal(PGconn* conn, const std::vector<QByteArray>& texts, const QByt
         }
         PQclear(r);
     }
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace
@@ -74,8 +68,8 @@ int main(int argc, char** argv)
         plainMs.push_back(bench::onceMs([&] { libpqJournal(conn, texts, date); }));
     }
     PQfinish(conn);
-    const double mine = median(oursMs);
-    const double plain = median(plainMs);
+    const double mine = bench::median(oursMs);
+    const double plain = bench::median(plainMs);
     bench::print("journal busy date rows", rows, "rows");
     bench::print("journal load (4 shift queries)", mine, "ms");
     bench::print("journal load libpq", plain, "ms");

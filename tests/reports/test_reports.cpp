@@ -48,6 +48,14 @@ class ReportsTest : public QObject {
             out += p.texts();
         return out;
     }
+    // What a poppler tool (pdftotext, pdfinfo) prints.
+    static QString poppler(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
     // The texts from `first` on, in order, must include `expected` in that order.
     static bool inOrder(const QStringList& texts, const QStringList& expected)
     {
@@ -261,24 +269,18 @@ insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cen
         QTemporaryDir dir;
         const QString pdf = dir.filePath(u"r.pdf"_s);
         QVERIFY(report::savePdf(d, pages, pdf, u"Ъ-заголовок"_s));
-        const auto run = [](const QString& program, const QStringList& args) {
-            QProcess p;
-            p.start(program, args);
-            p.waitForFinished(30000);
-            return QString::fromUtf8(p.readAllStandardOutput());
-        };
-        const QString info = run(u"pdfinfo"_s, { pdf });
+        const QString info = poppler(u"pdfinfo"_s, { pdf });
         QVERIFY2(info.contains(QRegularExpression(u"Producer:\\s+"_s + producer)), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression(u"Pages:\\s+"_s + QString::number(pages.size()))), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression(u"Title:\\s+Ъ-заголовок"_s)), qPrintable(info));
-        const QString text = run(u"pdftotext"_s, { u"-layout"_s, pdf, u"-"_s });
+        const QString text = poppler(u"pdftotext"_s, { u"-layout"_s, pdf, u"-"_s });
         QString shown = name;
         shown.replace(u'\t', u' ');
         QVERIFY2(text.contains(shown), qPrintable(text.left(400)));
         QVERIFY(text.contains(u"120"_s));
         QCOMPARE(text.count(shown), 120);
         // the right-aligned number ends at its item's right edge, less the inner margin
-        const QString bbox = run(u"pdftotext"_s, { u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s });
+        const QString bbox = poppler(u"pdftotext"_s, { u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s });
         const QRegularExpressionMatch one = QRegularExpression(u"xMax=\"([0-9.]+)\"[^>]*>1</word>"_s).match(bbox);
         QVERIFY2(one.hasMatch(), qPrintable(bbox.left(600)));
         const double rightMm = (d.margins.left() + 89.5);
@@ -302,12 +304,9 @@ insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cen
             rows.open();
             const QString pdf = dir.filePath(QString::number(tab) + u".pdf"_s);
             QVERIFY(report::savePdf(d, report::layout(d, rows), pdf, u"t"_s));
-            QProcess p;
-            p.start(u"pdftotext"_s, { u"-bbox"_s, pdf, u"-"_s });
-            QVERIFY(p.waitForFinished(30000));
             const QRegularExpressionMatch word
                 = QRegularExpression(u"xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>Кронштейн</word>"_s)
-                      .match(QString::fromUtf8(p.readAllStandardOutput()));
+                      .match(poppler(u"pdftotext"_s, { u"-bbox"_s, pdf, u"-"_s }));
             QVERIFY(word.hasMatch());
             widths[tab] = word.captured(2).toDouble() - word.captured(1).toDouble();
         }
