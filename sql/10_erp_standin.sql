@@ -1,7 +1,8 @@
 -- Stand-in for the enterprise's ERP: the schemas, domain types and helper function the program
 -- reads and calls. At a site the real ERP provides all of this; here it carries just the columns
 -- the program reads plus what the server functions (25_erp_interface.sql) need: requisition lines,
--- consignments with stock, and stock reserved for requisitions.
+-- consignments with stock, and stock reserved for requisitions. Made by the owner (sql/05_roles.sql).
+set role tabel_owner;
 
 -- Domain types of the ERP, used by the program's statements in casts (id::t_id, s_code::t_integer).
 create domain public.t_integer as integer;

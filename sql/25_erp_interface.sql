@@ -1,6 +1,7 @@
 -- The ERP's views and functions in accounts_dep that the program calls (stand-in). They read the
 -- program's own tables too, so they are created after them. Ids are taken as bigint: a numeric
 -- parameter compared with a bigint column defeats its index.
+set role tabel_owner;
 
 -- Requisitions with at least one line still open.
 create view accounts_dep.v_mnf_requisition_item as
@@ -8,7 +9,7 @@ select item.id::t_id as id,
        item.id_doc::t_id as id_doc,
        (gds.s_caption
          || case when item.id_gds_color > 0 then ' (' || coalesce(color.s_caption, item.id_gds_color::text) || ')' else '' end
-         || ', ' || fmt_qty(item.f_qty) || ' ' || gds.s_unit)::varchar(254) as s_caption,
+         || ', ' || public.fmt_qty(item.f_qty) || ' ' || gds.s_unit)::varchar(254) as s_caption,
        item.id_gds::t_id as id_gds,
        greatest(item.f_qty::double precision - coalesce(made.qty, 0)::double precision, 0)::t_float as f_qty,
        item.id_gds::text::t_code as s_gds_mc,
@@ -159,11 +160,11 @@ begin
     select * into v_balance from accounts_dep.material_balance(p_id_gds, coalesce(v_doc, 0));
     if p_kind = 'reserved' then
         v_qty := v_balance.reserved_left;
-        s_full_caption := format('%s — резерв по заявке: %s %s (%s)', v_gds.s_caption, fmt_qty(v_qty::numeric),
+        s_full_caption := format('%s — резерв по заявке: %s %s (%s)', v_gds.s_caption, public.fmt_qty(v_qty::numeric),
                                  v_gds.s_unit, v_stocks);
     else
         v_qty := v_balance.free_left;
-        s_full_caption := format('%s — свободно: %s %s (%s)', v_gds.s_caption, fmt_qty(v_qty::numeric),
+        s_full_caption := format('%s — свободно: %s %s (%s)', v_gds.s_caption, public.fmt_qty(v_qty::numeric),
                                  v_gds.s_unit, v_stocks);
     end if;
     f_qty := v_qty;
@@ -180,9 +181,11 @@ $$;
 
 -- Accepts a record: marks it "ok" and writes its materials off: from what is reserved for its
 -- requisition first, then from free stock (never from what is reserved for other requisitions).
--- When a material is not there the record is refused with a message and nothing changes.
+-- When a material is not there the record is refused with a message and nothing changes. Runs
+-- with its owner's rights (stock is written by no login) and is the only way a record becomes
+-- accepted; what it took from each consignment and reservation is kept for a reversal.
 create function accounts_dep.smena__accept_row_hwo(p_id bigint) returns integer
-language plpgsql as $$
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     v_rec accounts_dep.smena%rowtype;
     v_use record;
@@ -194,6 +197,7 @@ declare
     v_reserved_all double precision;
     v_stock double precision;
     v_caption text;
+    v_before varchar;
 begin
     if not pg_has_role(session_user, 'tabel_accept', 'member') then
         raise exception 'Пользователь % не может принимать записи.', session_user using errcode = 'TB002';
@@ -202,7 +206,7 @@ begin
     if not found then
         raise exception 'Запись % не найдена: её удалили.', p_id using errcode = 'TB001';
     end if;
-    if v_rec.ok in ('ok', 'да') then
+    if accounts_dep.is_accepted(v_rec.ok) then
         raise exception 'Запись % уже принята.', p_id using errcode = 'TB001';
     end if;
     for v_use in select u.id_gds_use, sum(u.f_qty_use) as qty from accounts_dep.smena_gds_use u
@@ -218,14 +222,17 @@ begin
         if v_use.qty > least(v_reserved, v_stock) + greatest(v_stock - v_reserved_all, 0) + 1e-9 then
             select s_caption into v_caption from cmn_gds_and_srv.gds_and_srv where id = v_use.id_gds_use;
             raise exception 'Недостаточно ТМЦ «%» для записи %: нужно %, в резерве по заявке %, свободно %.',
-                coalesce(v_caption, v_use.id_gds_use::text), p_id, fmt_qty(v_use.qty::numeric),
-                fmt_qty(least(v_reserved, v_stock)::numeric), fmt_qty(greatest(v_stock - v_reserved_all, 0)::numeric) using errcode = 'TB005';
+                coalesce(v_caption, v_use.id_gds_use::text), p_id, public.fmt_qty(v_use.qty::numeric),
+                public.fmt_qty(least(v_reserved, v_stock)::numeric), public.fmt_qty(greatest(v_stock - v_reserved_all, 0)::numeric) using errcode = 'TB005';
         end if;
         v_left := v_use.qty;
         for v_cons in select * from cmn_gds_and_srv.consignment where id_gds = v_use.id_gds_use order by id loop
             exit when v_left <= 1e-12;
             v_take := least(v_cons.f_qty, v_left);
+            continue when v_take <= 0;
             update cmn_gds_and_srv.consignment set f_qty = greatest(f_qty - v_take, 0) where id = v_cons.id;
+            insert into accounts_dep.smena_write_off (id_smena, id_gds, id_cons, qty)
+            values (p_id, v_use.id_gds_use, v_cons.id, v_take);
             v_left := v_left - v_take;
         end loop;
         v_left := v_use.qty;
@@ -233,65 +240,40 @@ begin
                      where id_doc = v_rec.id_doc and id_gds = v_use.id_gds_use order by id loop
             exit when v_left <= 1e-12;
             v_take := least(v_res.f_qty, v_left);
+            continue when v_take <= 0;
             update mnf_doc.reserve set f_qty = greatest(f_qty - v_take, 0) where id = v_res.id;
+            insert into accounts_dep.smena_write_off (id_smena, id_gds, id_reserve, qty)
+            values (p_id, v_use.id_gds_use, v_res.id, v_take);
             v_left := v_left - v_take;
         end loop;
     end loop;
+    v_before := accounts_dep.begin_server_write('приёмка');
     update accounts_dep.smena set ok = 'ok' where id = p_id;
+    perform accounts_dep.end_server_write(v_before);
     return 1;
 end
 $$;
 
--- The lock of a worker's month row of a shift: one recomputation of a row at a time, so no sum is
--- stale and no row doubled. A rebuild of the month holds the table against writers; this waits
--- for it first. Whoever needs several rows locks them in the order (worker, shift, year, month),
--- so two writers never wait for each other in a circle.
-create function accounts_dep.lock_hours_row(p_w_id integer, p_smena integer, p_data date) returns void
-language plpgsql as $$
-begin
-    lock table accounts_dep.h_tabel in row exclusive mode;
-    perform pg_advisory_xact_lock(p_w_id, p_smena * 1000000 + extract(year from p_data)::int * 100
-                                          + extract(month from p_data)::int);
-end
-$$;
-
--- Sets a worker's hours cell of one date and shift to the hours of the records, under the lock
--- above, which the caller (the records' trigger in sql/27_rules.sql) holds. A worker's month row
--- is made when there is none and p_create is set or the day has hours. A day's hours beyond what
--- a cell holds are refused in words.
-create function accounts_dep.write_hours_cell(p_w_id integer, p_smena integer, p_data date, p_create boolean)
-returns void
-language plpgsql as $$
-declare
-    v_hours bigint;
-    v_rows bigint;
-    v_col text := 'd' || extract(day from p_data)::int;
-begin
-    select coalesce(sum(time), 0) into v_hours from accounts_dep.smena
-     where w_id = p_w_id and smena = p_smena and data = p_data;
-    if v_hours > 32767 then
-        raise exception 'Часы работника % за % (смена %) — %: больше, чем вмещает день табеля.',
-            p_w_id, to_char(p_data, 'dd.mm.yyyy'), p_smena, v_hours using errcode = 'TB004';
-    end if;
-    execute format('update accounts_dep.h_tabel set %I = $1 where w_id = $2 and smena = $3 and month = $4 and year = $5', v_col)
-      using v_hours, p_w_id, p_smena, extract(month from p_data)::int, extract(year from p_data)::int;
-    get diagnostics v_rows = row_count; -- EXECUTE leaves FOUND as it was
-    if v_rows = 0 and (p_create or v_hours <> 0) then
-        execute format('insert into accounts_dep.h_tabel (w_id, smena, month, year, %I) values ($1, $2, $3, $4, $5)', v_col)
-          using p_w_id, p_smena, extract(month from p_data)::int, extract(year from p_data)::int, v_hours;
-    end if;
-end
+-- A number rounded to p places, half to even, as the program rounds.
+create function accounts_dep.round_half_even(p_value numeric, p_places integer) returns numeric
+language sql immutable as $$
+    select case when abs(p_value * 10::numeric ^ p_places - trunc(p_value * 10::numeric ^ p_places)) = 0.5
+                     and mod(trunc(p_value * 10::numeric ^ p_places), 2) = 0
+                then trunc(p_value, p_places) else round(p_value, p_places) end
 $$;
 
 -- Divides a team record among its team: the record's own worker plus the distinct persons listed
 -- in person_temp for it. Quantity (to 3 decimals) and defects (whole) are shared equally, the
 -- remainders going to the last member; every member but the record's own worker gets a record
 -- of its own (same product, operation, price, date, shift, colour, line and hours); the record
--- keeps the own worker's share and its materials. The list is emptied; the hours cells of the new
--- records follow them as the server writes them (sql/27_rules.sql). With no members nothing
--- changes.
+-- keeps the own worker's share. The materials are shared in proportion to the quantities, each
+-- share rounded to 3 places as the materials window rounds, what rounding leaves staying on the
+-- record, so that every share can be accepted and the stock written off adds up to what the whole
+-- job used. The list is emptied; the hours cells of the new records follow them as the server
+-- writes them. With no members nothing changes. Runs with its owner's rights, so that the history
+-- calls its writes a division.
 create function accounts_dep.divide_between_person(p_id bigint) returns integer
-language plpgsql as $$
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     v_rec accounts_dep.smena%rowtype;
     v_members bigint[];
@@ -300,12 +282,20 @@ declare
     v_qty_share numeric;
     v_brak_share integer;
     v_total numeric;
+    v_qty numeric;
     v_code integer;
+    v_new bigint;
+    v_use record;
+    v_share numeric;
+    v_before varchar;
     i integer;
 begin
     select * into v_rec from accounts_dep.smena where id = p_id for update;
     if not found then
         raise exception 'Запись % не найдена: её удалили.', p_id using errcode = 'TB001';
+    end if;
+    if accounts_dep.is_accepted(v_rec.ok) then
+        raise exception 'Запись % уже принята: изменить её нельзя.', p_id using errcode = 'TB001';
     end if;
     -- members in the order they were listed, the record's own worker left out
     select array_agg(m.id_person order by m.first_id), array_agg(m.code order by m.first_id)
@@ -324,10 +314,10 @@ begin
     if array_position(v_codes, null) is not null then
         raise exception 'У члена бригады нет табельного номера' using errcode = 'TB006';
     end if;
-    -- every hours row the division touches is locked before any is written, in the one order
-    perform accounts_dep.lock_hours_row(c, v_rec.smena, v_rec.data)
+    -- every worker's month the division touches is locked before any is written, in the one order
+    perform accounts_dep.lock_hours_month(c, v_rec.data)
        from (select distinct c from unnest(v_codes || v_rec.w_id) c order by c) codes;
-    perform set_config('tabel.dividing', 'on', true);
+    v_before := accounts_dep.begin_server_write('деление');
     v_n := array_length(v_members, 1) + 1;
     v_total := v_rec.kol_vo::numeric;
     v_qty_share := trunc(v_total / v_n, 3);
@@ -335,22 +325,42 @@ begin
     update accounts_dep.smena set kol_vo = v_qty_share, brak = v_brak_share where id = p_id;
     for i in 1 .. v_n - 1 loop
         v_code := v_codes[i];
+        v_qty := case when i = v_n - 1 then v_total - v_qty_share * (v_n - 1) else v_qty_share end;
         insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok,
                                         prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use)
-        values (v_code, v_rec.i_id, v_rec.o_id, v_rec.cena,
-                case when i = v_n - 1 then v_total - v_qty_share * (v_n - 1) else v_qty_share end,
+        values (v_code, v_rec.i_id, v_rec.o_id, v_rec.cena, v_qty,
                 case when i = v_n - 1 then v_rec.brak - v_brak_share * (v_n - 1) else v_brak_share end,
                 v_rec.data, v_rec.smena, v_rec.color, v_rec.time, now()::timestamp(0), 'no',
-                v_rec.prize, v_rec.id_doc, v_rec.id_doc_item, 0, v_rec.id_gds_use, 0);
+                v_rec.prize, v_rec.id_doc, v_rec.id_doc_item, 0, v_rec.id_gds_use, 0)
+        returning id into v_new;
+        if v_total > 0 then
+            for v_use in select u.id, u.id_gds_use, u.f_qty_use, u.id_cons_use from accounts_dep.smena_gds_use u
+                          where u.id_smena = p_id order by u.id loop
+                v_share := accounts_dep.round_half_even(v_use.f_qty_use::numeric * v_qty / v_total, 3);
+                insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use, id_cons_use)
+                values (v_new, v_use.id_gds_use, v_share, v_use.id_cons_use);
+                update accounts_dep.smena_gds_use set f_qty_use = f_qty_use - v_share where id = v_use.id;
+            end loop;
+        end if;
     end loop;
-    perform set_config('tabel.dividing', '', true);
+    perform accounts_dep.end_server_write(v_before);
     return v_n;
+end
+$$;
+
+-- Locks a requisition line against other writers of its records until the transaction ends: the
+-- program checks what an operation may still make on the line under it. The lock is the line's
+-- progress row, which the record rules hold while they change what the line made.
+create function accounts_dep.lock_line(p_line bigint) returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+begin
+    perform accounts_dep.lock_line_progress(p_line);
 end
 $$;
 
 -- A new operation created with a price gets its first norm row (norm 1, that price, no bonus).
 create function accounts_dep.oper_first_norm() returns trigger
-language plpgsql as $$
+language plpgsql set search_path = pg_catalog, pg_temp as $$
 begin
     if new.cena_new is not null then
         insert into accounts_dep.norm (o_id, norma, prize, price) values (new.id, 1, 0, new.cena_new);
@@ -364,7 +374,7 @@ for each row execute function accounts_dep.oper_first_norm();
 -- A type that operations use, or an operation that records use, cannot be deleted (the foreign
 -- keys refuse it too); these say so in words the user reads, before the keys are checked.
 create function accounts_dep.vid_oper_in_use() returns trigger
-language plpgsql as $$
+language plpgsql set search_path = pg_catalog, pg_temp as $$
 declare
     v_count bigint;
 begin
@@ -380,7 +390,7 @@ create trigger vid_oper_in_use before delete on accounts_dep.vid_oper
 for each row execute function accounts_dep.vid_oper_in_use();
 
 create function accounts_dep.oper_in_use() returns trigger
-language plpgsql as $$
+language plpgsql set search_path = pg_catalog, pg_temp as $$
 declare
     v_count bigint;
 begin
@@ -394,14 +404,3 @@ end
 $$;
 create trigger oper_in_use before delete on accounts_dep.oper
 for each row execute function accounts_dep.oper_in_use();
-
--- The program's statements name its tables and the ERP's domain types without a schema.
-do $$
-begin
-    execute format('alter database %I set search_path = "$user", public, accounts_dep', current_database());
-end
-$$;
-alter role sys set search_path = "$user", public, accounts_dep;
--- The program's statements carry day-first date texts ('13.12.2026'); the program pins this on
--- every session itself, and psql sessions of the same roles read them the same way.
-alter role sys set datestyle = 'ISO, DMY';

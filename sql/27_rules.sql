@@ -1,67 +1,70 @@
--- The rules that make a record payable, held by the server for every client: group roles with the
--- least rights each kind of login needs, triggers that refuse acceptance by a login outside the
--- accepting role and any change of an accepted record, its materials or its team, the hours cells
--- kept equal to the records, and a history of every change that no program login can alter.
+-- The rules that make a record payable, held by the server for every client: a record's figures
+-- within what a record can have, acceptance only by the acceptance function, nothing of an accepted
+-- record changed, the hours cells equal to the records, and a history of every change that no
+-- program login can alter.
 --
--- The trigger functions run with their owner's rights (they write the history no program login may
--- write) and name every object with its schema; they set no search_path of their own, which would
--- cost every row a configuration change (the system catalog is searched first in any case, and no
--- program login may create objects in these schemas).
+-- The code here runs with its owner's rights (it writes what no login may write) and is written so
+-- that no login can make it run anything else: every such function sets its own search_path
+-- (pg_catalog first, the session's temporary schema last) and names every object with its schema.
+-- What only the server's own functions may do (accept, divide, reverse) they announce in
+-- accounts_dep.server_write, which no login may write; a setting a session can make counts for
+-- nothing.
 --
 -- Refusals carry their own SQLSTATE so that the program can say them in its own words:
 --   TB001  the record is accepted (or gone): nothing of it may change
 --   TB002  the login may not accept records
 --   TB003  history rows are never changed
-
--- Roles -------------------------------------------------------------------------------------------
--- tabel_read: every program login (econom only this); tabel_enter: masters; tabel_accept: those
--- who also accept (sys, the extra-rights login, the restricted logins). Roles belong to the whole
--- server, so they are made once and the grants below are given in every database.
-do $$
-begin
-    if not exists (select from pg_roles where rolname = 'tabel_read') then
-        create role tabel_read nologin;
-    end if;
-    if not exists (select from pg_roles where rolname = 'tabel_enter') then
-        create role tabel_enter nologin in role tabel_read;
-    end if;
-    if not exists (select from pg_roles where rolname = 'tabel_accept') then
-        create role tabel_accept nologin in role tabel_enter;
-    end if;
-end
-$$;
-
-do $$
-declare
-    v_schema text;
-begin
-    foreach v_schema in array array['accounts_dep', 'cmn_contractor', 'hrms_movement', 'hrms_staffpos',
-                                    'cmn_gds_and_srv', 'mnf_doc', 'mnf_operation'] loop
-        execute format('grant usage on schema %I to tabel_read', v_schema);
-        execute format('grant select on all tables in schema %I to tabel_read', v_schema);
-    end loop;
-end
-$$;
--- The version check stamps the build that ran last: every program login writes that one row.
-grant insert, update, delete on accounts_dep.ver to tabel_read;
--- Records, their materials and team, hours cells and the catalogues; never the ERP's stock,
--- reservations or requisitions.
-grant insert, update, delete on accounts_dep.smena, accounts_dep.smena_gds_use, accounts_dep.person_temp,
-    accounts_dep.h_tabel, accounts_dep.izdel, accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm
-    to tabel_enter;
-grant usage on all sequences in schema accounts_dep to tabel_enter;
+--   TB004  a day's hours beyond what a timesheet cell holds
+--   TB007  a figure no record may have (quantity, defects, hours, price, bonus, mark, date, number)
+--   TB008  a price that the price rule does not give
+--   TB009  a worker's hours of one day over 24
+--   TB010  a write only the server's own functions make (acceptance, hours cells)
+--   TB012  the record's month is closed
+--   TB013  a reversal that may not be made
+--   TB014  the login may not reopen a closed month
+set role tabel_owner;
 
 create function accounts_dep.is_accepted(p_ok text) returns boolean
 language sql immutable as $$ select coalesce(p_ok in ('ok', 'да'), false) $$;
 
 create function accounts_dep.may_accept() returns boolean
-language sql stable as $$ select pg_has_role(session_user, 'tabel_accept', 'member') $$;
+language sql stable as $$ select pg_catalog.pg_has_role(session_user, 'tabel_accept', 'member') $$;
 
--- Acceptance writes stock off, which no program login may write itself: it runs with the rights of
--- its owner and refuses, in words, a login outside the accepting role.
-alter function accounts_dep.smena__accept_row_hwo(bigint) security definer set search_path = public, accounts_dep;
-revoke execute on function accounts_dep.smena__accept_row_hwo(bigint) from public;
-grant execute on function accounts_dep.smena__accept_row_hwo(bigint) to tabel_read;
+-- What the server's own function running in this transaction is doing, or null for a login's own
+-- write.
+create function accounts_dep.server_action() returns varchar
+language sql stable as $$
+    select w.action from accounts_dep.server_write w where w.xact = pg_catalog.pg_current_xact_id()
+$$;
+
+-- Why the server's function running in this transaction writes, where its user gave a reason.
+create function accounts_dep.server_reason() returns text
+language sql stable as $$
+    select w.reason from accounts_dep.server_write w where w.xact = pg_catalog.pg_current_xact_id()
+$$;
+
+-- Names the server's write in progress; returns what was named before, for end_server_write.
+create function accounts_dep.begin_server_write(p_action varchar, p_reason text default null) returns varchar
+language plpgsql as $$
+declare
+    v_before varchar := accounts_dep.server_action();
+begin
+    insert into accounts_dep.server_write (xact, action, reason) values (pg_catalog.pg_current_xact_id(), p_action, p_reason)
+    on conflict (xact) do update set action = excluded.action, reason = excluded.reason;
+    return v_before;
+end
+$$;
+
+create function accounts_dep.end_server_write(p_before varchar) returns void
+language plpgsql as $$
+begin
+    if p_before is null then
+        delete from accounts_dep.server_write where xact = pg_catalog.pg_current_xact_id();
+    else
+        update accounts_dep.server_write set action = p_before, reason = null where xact = pg_catalog.pg_current_xact_id();
+    end if;
+end
+$$;
 
 -- History -----------------------------------------------------------------------------------------
 -- One row per change of a record, of its materials or of its team: when, which login, what, and
@@ -73,7 +76,8 @@ create table accounts_dep.smena_history (
     action   varchar(30) not null,
     id_smena bigint not null,
     before   jsonb,
-    after    jsonb
+    after    jsonb,
+    reason   text
 );
 create index smena_history_smena on accounts_dep.smena_history (id_smena, id);
 create index smena_history_at on accounts_dep.smena_history (at);
@@ -107,276 +111,263 @@ create view accounts_dep.v_smena_history as
 select h.id, h.at, h.login, h.action, h.id_smena, accounts_dep.history_text(h.before, h.after) as changes
 from accounts_dep.smena_history h;
 
--- Records ------------------------------------------------------------------------------------------
--- One trigger both refuses and writes the history row: a refused write leaves none, and a write
--- that fails later takes its history row with it (the same statement).
-create function accounts_dep.smena_rules() returns trigger
-language plpgsql security definer as $$
-declare
-    v_dividing boolean;
+-- Closed months -----------------------------------------------------------------------------------
+-- Whether the pay office has closed the month of a date (sql/28_corrections.sql closes and reopens).
+create function accounts_dep.month_closed(p_data date) returns boolean
+language sql stable as $$
+    select exists (select from accounts_dep.closed_month c where c.month = date_trunc('month', p_data)::date)
+$$;
+
+create function accounts_dep.refuse_closed_month(p_data date) returns void
+language plpgsql as $$
 begin
+    raise exception 'Месяц % закрыт: записи за него не добавляются, не меняются и не удаляются.',
+        to_char(p_data, 'mm.yyyy') using errcode = 'TB012';
+end
+$$;
+
+-- Hours cells ------------------------------------------------------------------------------------
+-- Locks a worker's month (made when missing): whoever writes the worker's records or cells of the
+-- month holds it, and several are taken in (worker, month) order, so two writers never wait for
+-- each other in a circle. A rebuild of the month holds the cells' table against writers; this
+-- waits for it first.
+create function accounts_dep.lock_hours_month(p_w_id integer, p_data date) returns void
+language plpgsql as $$
+declare
+    v_month date := date_trunc('month', p_data)::date;
+begin
+    lock table accounts_dep.h_tabel in row exclusive mode;
+    insert into accounts_dep.hours_lock (w_id, month) values (p_w_id, v_month) on conflict do nothing;
+    perform 1 from accounts_dep.hours_lock where w_id = p_w_id and month = v_month for update;
+end
+$$;
+
+-- Sets a worker's hours cell of one date and shift to the hours of the records, under the lock
+-- above, which the caller holds. A worker's month row is made when there is none and p_create is
+-- set or the day has hours. A day's hours beyond what a cell holds are refused in words.
+create function accounts_dep.write_hours_cell(p_w_id integer, p_smena integer, p_data date, p_create boolean)
+returns void
+language plpgsql as $$
+declare
+    v_hours bigint;
+    v_rows bigint;
+    v_col text := 'd' || extract(day from p_data)::int;
+begin
+    select coalesce(sum(s.time), 0) into v_hours from accounts_dep.smena s
+     where s.w_id = p_w_id and s.smena = p_smena and s.data = p_data;
+    if v_hours > 32767 then
+        raise exception 'Часы работника % за % (смена %) — %: больше, чем вмещает день табеля.',
+            p_w_id, to_char(p_data, 'dd.mm.yyyy'), p_smena, v_hours using errcode = 'TB004';
+    end if;
+    execute format('update accounts_dep.h_tabel set %I = $1 where w_id = $2 and smena = $3 and month = $4 and year = $5', v_col)
+      using v_hours, p_w_id, p_smena, extract(month from p_data)::int, extract(year from p_data)::int;
+    get diagnostics v_rows = row_count; -- EXECUTE leaves FOUND as it was
+    if v_rows = 0 and (p_create or v_hours <> 0) then
+        execute format('insert into accounts_dep.h_tabel (w_id, smena, month, year, %I) values ($1, $2, $3, $4, $5)', v_col)
+          using p_w_id, p_smena, extract(month from p_data)::int, extract(year from p_data)::int, v_hours;
+    end if;
+end
+$$;
+
+-- The hours cells of a record's old and new worker, shift and date follow a write, and the new
+-- worker's hours of that day over all shifts stay within a day.
+create function accounts_dep.follow_hours(p_op text, o accounts_dep.smena, n accounts_dep.smena) returns void
+language plpgsql as $$
+declare
+    v_key record;
+    v_day bigint;
+begin
+    for v_key in select distinct k.w_id, date_trunc('month', k.data)::date as month
+                   from (select o.w_id, o.data where p_op <> 'INSERT'
+                         union all select n.w_id, n.data where p_op <> 'DELETE') k
+                  order by 1, 2 loop
+        perform accounts_dep.lock_hours_month(v_key.w_id, v_key.month);
+    end loop;
+    if p_op <> 'INSERT' then
+        perform accounts_dep.write_hours_cell(o.w_id, o.smena, o.data, false);
+    end if;
+    if p_op <> 'DELETE' then
+        perform accounts_dep.write_hours_cell(n.w_id, n.smena, n.data, true);
+        if n.time > 0 then
+            select coalesce(sum(s.time), 0) into v_day from accounts_dep.smena s where s.w_id = n.w_id and s.data = n.data;
+            if v_day > 24 then
+                raise exception 'У работника % за % набирается % ч по всем сменам: в сутках не больше 24 часов.',
+                    n.w_id, to_char(n.data, 'dd.mm.yyyy'), v_day using errcode = 'TB009';
+            end if;
+        end if;
+    end if;
+end
+$$;
+
+-- A month's cells anew from its records, all or nothing: the rows of workers and shifts without
+-- records (and a second row of one key) deleted, changed rows updated, missing ones inserted, the
+-- rows that already agree left alone. Writers of the cells wait until it commits; readers go on.
+create function accounts_dep.rebuild_hours_month(p_year integer, p_month integer) returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+declare
+    v_first date := make_date(p_year, p_month, 1);
+    v_columns text;
+    v_sums text;
+    v_set text;
+    v_fresh text;
+    v_held text;
+    v_kept text := 'not exists (select 1 from accounts_dep.h_tabel o where o.month = h.month and o.year = h.year '
+                   'and o.smena = h.smena and o.w_id = h.w_id and o.id < h.id)';
+begin
+    lock table accounts_dep.h_tabel in share row exclusive mode;
+    if accounts_dep.month_closed(v_first) then
+        perform accounts_dep.refuse_closed_month(v_first);
+    end if;
+    select string_agg(format('d%s', d), ', ' order by d),
+           string_agg(format('coalesce(sum(time) filter (where day = %s), 0) as d%s', d, d), ', ' order by d),
+           string_agg(format('d%s = f.d%s', d, d), ', ' order by d),
+           string_agg(format('f.d%s', d), ', ' order by d),
+           string_agg(format('h.d%s', d), ', ' order by d)
+      into v_columns, v_sums, v_set, v_fresh, v_held
+      from generate_series(1, 31) d;
+    execute format(
+        'with fresh as (select smena, w_id, %2$s from (select smena, w_id, data - $1 + 1 as day, time from accounts_dep.smena '
+        '                where data >= $1 and data < $2) k group by smena, w_id), '
+        'gone as (delete from accounts_dep.h_tabel h where h.month = $3 and h.year = $4 and '
+        '         (not exists (select 1 from fresh f where h.smena = f.smena and h.w_id = f.w_id) or not %6$s)), '
+        'changed as (update accounts_dep.h_tabel h set %3$s from fresh f where h.month = $3 and h.year = $4 '
+        '            and h.smena = f.smena and h.w_id = f.w_id and %6$s and (%5$s) is distinct from (%4$s)) '
+        'insert into accounts_dep.h_tabel (smena, w_id, month, year, %1$s) select f.smena, f.w_id, $3, $4, %4$s '
+        '  from fresh f where not exists (select 1 from accounts_dep.h_tabel h where h.month = $3 and h.year = $4 '
+        '                                    and h.smena = f.smena and h.w_id = f.w_id)',
+        v_columns, v_sums, v_set, v_fresh, v_held, v_kept)
+    using v_first, (v_first + interval '1 month')::date, p_month, p_year;
+end
+$$;
+
+-- Records ------------------------------------------------------------------------------------------
+-- What is wrong with the figures of a record a login writes, or null: each within what a record can
+-- have, the price what the price rule gives for the operation's lowest norm price and the record's
+-- shift (on a working day or a day off), the bonus as the program writes it, dated at the latest
+-- tomorrow.
+create function accounts_dep.record_fault(p_op text, o accounts_dep.smena, n accounts_dep.smena) returns text
+language plpgsql as $$
+declare
+    v_base numeric;
+    v_factor numeric;
+    v_price numeric;
+begin
+    if not (n.kol_vo >= 0 and n.kol_vo <= 1e9) then
+        return format('количество %s вне пределов (от 0 до 1 000 000 000)', n.kol_vo);
+    end if;
+    if not (n.brak >= 0 and n.brak <= n.kol_vo) then
+        return format('брак %s вне пределов (от 0 до количества %s)', n.brak, n.kol_vo);
+    end if;
+    if not (n.time between 0 and 24) then
+        return format('время %s ч вне пределов (от 0 до 24)', n.time);
+    end if;
+    if not (n.cena >= 0 and n.cena <= 1e9) then
+        return format('расценка %s вне пределов', n.cena);
+    end if;
+    if not (coalesce(n.prize, 0) = 0 or p_op = 'UPDATE' and n.prize = o.prize) then
+        return format('премию %s%% запись получает не от пользователя', n.prize);
+    end if;
+    if n.data > current_date + 1 then
+        return format('дата %s позже завтрашней', to_char(n.data, 'dd.mm.yyyy'));
+    end if;
+    if n.storno_of is not null and (p_op = 'INSERT' or n.storno_of is distinct from o.storno_of) then
+        return 'сторно пишет только функция сторно';
+    end if;
+    if p_op = 'INSERT' and n.ok <> 'no' then
+        return format('новая запись получает отметку «no», а не «%s»', n.ok);
+    end if;
+    if p_op = 'UPDATE' and n.ok <> o.ok then
+        return format('отметку «%s» меняет только приёмка', o.ok);
+    end if;
+    if p_op = 'INSERT' or (n.cena, n.o_id, n.smena) is distinct from (o.cena, o.o_id, o.smena) then
+        select round(coalesce(min(nr.price), 0)::numeric, 4) into v_base from accounts_dep.norm nr where nr.o_id = n.o_id;
+        v_factor := case n.smena when 3 then 1.2 when 4 then 1.5 else 1 end;
+        -- the program rounds the base and the final price to 4 places, half to even
+        if not exists (select from (values (1), (2)) d(day_off)
+                        where abs(n.cena::numeric - v_base * d.day_off * v_factor) <= 0.0001 * d.day_off * v_factor + 0.00005) then
+            v_price := v_base * v_factor;
+            return format('TB008:расценка %s не та, что даёт норма операции: %s (в выходной %s)', n.cena,
+                          trim_scale(round(v_price, 4)), trim_scale(round(v_price * 2, 4)));
+        end if;
+    end if;
+    return null;
+end
+$$;
+
+-- One trigger for every write of a record, after the row is written: it refuses what no write may
+-- do, keeps the hours cells and the summaries, and writes the history row — in the statement's
+-- own transaction, so a refused write leaves nothing and a write that fails later takes its
+-- history row with it.
+create function accounts_dep.smena_rules() returns trigger
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+declare
+    v_action varchar := accounts_dep.server_action();
+    v_fault text;
+begin
+    if tg_op = 'UPDATE' and new.id <> old.id then
+        raise exception 'Номер записи % не меняется.', old.id using errcode = 'TB007';
+    end if;
     if tg_op <> 'INSERT' and accounts_dep.is_accepted(old.ok) then
         raise exception 'Запись % уже принята: изменить или удалить её нельзя.', old.id using errcode = 'TB001';
     end if;
-    if tg_op <> 'DELETE' and accounts_dep.is_accepted(new.ok) and not accounts_dep.may_accept() then
-        raise exception 'Пользователь % не может принимать записи.', session_user using errcode = 'TB002';
+    if tg_op <> 'INSERT' and accounts_dep.month_closed(old.data) then
+        perform accounts_dep.refuse_closed_month(old.data);
     end if;
-    v_dividing := current_setting('tabel.dividing', true) = 'on';
-    if tg_op = 'INSERT' then
-        insert into accounts_dep.smena_history (action, id_smena, after)
-        values (case when v_dividing then 'деление' else 'добавление' end, new.id, to_jsonb(new));
-        return new;
-    elsif tg_op = 'DELETE' then
-        insert into accounts_dep.smena_history (action, id_smena, before) values ('удаление', old.id, to_jsonb(old));
-        return old;
+    if tg_op <> 'DELETE' and (tg_op = 'INSERT' or new.data <> old.data) and accounts_dep.month_closed(new.data) then
+        perform accounts_dep.refuse_closed_month(new.data);
     end if;
-    if old is distinct from new then
-        insert into accounts_dep.smena_history (action, id_smena, before, after)
-        values (case when accounts_dep.is_accepted(new.ok) then 'приёмка'
-                     when v_dividing then 'деление' else 'изменение' end,
-                new.id, to_jsonb(old), to_jsonb(new));
-    end if;
-    return new;
-end
-$$;
-create trigger smena_rules before insert or update or delete on accounts_dep.smena
-for each row execute function accounts_dep.smena_rules();
-
--- Hours cells: whoever writes a record, its cells (before and after) equal the hours of their
--- records. The rows are locked in the one order before any is written.
-create function accounts_dep.smena_hours() returns trigger
-language plpgsql security definer as $$
-declare
-    v_key record;
-begin
-    if tg_op = 'UPDATE' and (old.w_id, old.smena, old.data, old.time) = (new.w_id, new.smena, new.data, new.time) then
-        return null;
-    end if;
-    for v_key in select distinct k.w_id, k.smena, extract(year from k.data) as y, extract(month from k.data) as m
-                   from (select old.w_id, old.smena, old.data where tg_op <> 'INSERT'
-                         union all select new.w_id, new.smena, new.data where tg_op <> 'DELETE') k
-                  order by 1, 2, 3, 4 loop
-        perform accounts_dep.lock_hours_row(v_key.w_id, v_key.smena, make_date(v_key.y::int, v_key.m::int, 1));
-    end loop;
-    if tg_op <> 'INSERT' then
-        perform accounts_dep.write_hours_cell(old.w_id, old.smena, old.data, false);
+    if tg_op = 'INSERT' and new.storno_of is not null then
+        -- only the reversal function writes a reversal: the exact negative of its original
+        if v_action is distinct from 'сторно' or not exists (
+               select from accounts_dep.smena s
+                where s.id = new.storno_of and s.storno_of is null and accounts_dep.is_accepted(s.ok)
+                  and (s.w_id, s.i_id, s.o_id, s.cena, s.data, s.smena, s.color, s.prize, s.id_doc, s.id_doc_item)
+                      is not distinct from (new.w_id, new.i_id, new.o_id, new.cena, new.data, new.smena, new.color,
+                                            new.prize, new.id_doc, new.id_doc_item)
+                  and s.kol_vo = -new.kol_vo and s.brak = -new.brak and s.time = -new.time) then
+            raise exception 'Запись %: сторно пишет только функция сторно, точной противоположностью принятой записи.',
+                new.id using errcode = 'TB013';
+        end if;
     end if;
     if tg_op <> 'DELETE' then
-        perform accounts_dep.write_hours_cell(new.w_id, new.smena, new.data, true);
+        if accounts_dep.is_accepted(new.ok) and v_action is null then
+            if not accounts_dep.may_accept() then
+                raise exception 'Пользователь % не может принимать записи.', session_user using errcode = 'TB002';
+            end if;
+            raise exception 'Запись % принимается только приёмкой, которая списывает её материалы.', new.id
+                using errcode = 'TB010';
+        end if;
+        if tg_op = 'UPDATE' and v_action = 'приёмка' and (to_jsonb(old) - 'ok') <> (to_jsonb(new) - 'ok') then
+            raise exception 'Приёмка записи % меняет только её отметку.', new.id using errcode = 'TB010';
+        end if;
+        if v_action is null then
+            v_fault := accounts_dep.record_fault(tg_op, old, new);
+            if v_fault like 'TB008:%' then
+                raise exception 'Запись %: %.', new.id, substr(v_fault, 7) using errcode = 'TB008';
+            elsif v_fault is not null then
+                raise exception 'Запись %: %.', new.id, v_fault using errcode = 'TB007';
+            end if;
+        end if;
+    end if;
+    if tg_op <> 'UPDATE' or (old.w_id, old.smena, old.data, old.time) is distinct from (new.w_id, new.smena, new.data, new.time) then
+        perform accounts_dep.follow_hours(tg_op, old, new);
+    end if;
+    perform accounts_dep.follow_summaries(tg_op, old, new);
+    if tg_op = 'INSERT' then
+        insert into accounts_dep.smena_history (action, id_smena, after, reason)
+        values (coalesce(v_action, 'добавление'), new.id, to_jsonb(new),
+                case when v_action is not null then accounts_dep.server_reason() end);
+    elsif tg_op = 'DELETE' then
+        insert into accounts_dep.smena_history (action, id_smena, before) values ('удаление', old.id, to_jsonb(old));
+    elsif old is distinct from new then
+        insert into accounts_dep.smena_history (action, id_smena, before, after)
+        values (coalesce(v_action, 'изменение'), new.id, to_jsonb(old), to_jsonb(new));
     end if;
     return null;
 end
 $$;
-create trigger smena_hours after insert or delete or update of w_id, smena, data, time on accounts_dep.smena
-for each row execute function accounts_dep.smena_hours();
-
--- Summaries ---------------------------------------------------------------------------------------
--- The made quantity of a record's line and operation, the line's progress, what it made in its
--- month and year, and what a record not yet written off used of its materials follow every write
--- of the record in the same transaction. Every writer takes the summary rows in key order (a
--- line's progress row before its made rows), so two writers never wait for each other in a
--- circle; the rows are held until the write commits, as the records are.
-create function accounts_dep.add_gds_pending(p_id_gds bigint, p_id_doc bigint, p_qty numeric) returns void
-language plpgsql as $$
-begin
-    insert into accounts_dep.smena_gds_pending as p (id_gds, id_doc, qty) values (p_id_gds, coalesce(p_id_doc, 0), p_qty)
-    on conflict (id_gds, id_doc) do update set qty = p.qty + excluded.qty;
-end
-$$;
-
-create function accounts_dep.add_line_made(p_line bigint, p_o_id integer, p_qty numeric) returns void
-language plpgsql as $$
-begin
-    insert into accounts_dep.smena_line_made as m (id_doc_item, o_id, qty) values (p_line, p_o_id, p_qty)
-    on conflict (id_doc_item, o_id) do update set qty = m.qty + excluded.qty;
-end
-$$;
-
--- A line's progress row, locked (made when missing): whoever changes what the line made holds it
--- first, so the progress written is computed from what the others committed.
-create function accounts_dep.lock_line_progress(p_line bigint) returns void
-language plpgsql as $$
-begin
-    insert into accounts_dep.smena_line_progress (id_doc_item) values (p_line) on conflict do nothing;
-    perform 1 from accounts_dep.smena_line_progress where id_doc_item = p_line for update;
-end
-$$;
-
--- Sets the line's progress from its made quantities, under the lock above: the operation of its
--- product furthest behind, or everything made on it when the product has no operations.
-create function accounts_dep.write_line_progress(p_line bigint) returns void
-language plpgsql as $$
-begin
-    update accounts_dep.smena_line_progress
-       set qty = coalesce((select min(coalesce(m.qty, 0))
-                             from mnf_doc.doc_item item
-                             join accounts_dep.oper o on o.i_id = item.id_gds::bigint
-                             left join accounts_dep.smena_line_made m on m.id_doc_item = p_line and m.o_id = o.id
-                            where item.id = p_line),
-                          (select sum(m.qty) from accounts_dep.smena_line_made m where m.id_doc_item = p_line), 0)
-     where id_doc_item = p_line;
-end
-$$;
-
--- Adds to the month's or the year's made quantity of a product, operation and colour.
-create function accounts_dep.add_made_period(p_kind char, p_data date, p_i_id integer, p_o_id integer, p_color bigint,
-                                             p_qty numeric, p_records integer) returns void
-language plpgsql as $$
-begin
-    insert into accounts_dep.smena_made_period as p (kind, since, i_id, o_id, color, qty, records)
-    values (p_kind, (case p_kind when 'm' then date_trunc('month', p_data) else date_trunc('year', p_data) end)::date,
-            p_i_id, p_o_id, coalesce(p_color, -1), p_qty, p_records)
-    on conflict (kind, since, i_id, o_id, color)
-    do update set qty = p.qty + excluded.qty, records = p.records + excluded.records;
-end
-$$;
-
--- The period rows of the old and the new record, the months before the years, each in key order.
-create function accounts_dep.move_made_period(p_old accounts_dep.smena, p_new accounts_dep.smena) returns void
-language plpgsql as $$
-declare
-    v_kind char;
-    v_old record;
-    v_new record;
-begin
-    foreach v_kind in array array['m', 'y'] loop
-        v_old := null;
-        v_new := null;
-        if p_old.id is not null then
-            select (case v_kind when 'm' then date_trunc('month', p_old.data) else date_trunc('year', p_old.data) end)::date as since,
-                   p_old.i_id, p_old.o_id, coalesce(p_old.color, -1) as color into v_old;
-        end if;
-        if p_new.id is not null then
-            select (case v_kind when 'm' then date_trunc('month', p_new.data) else date_trunc('year', p_new.data) end)::date as since,
-                   p_new.i_id, p_new.o_id, coalesce(p_new.color, -1) as color into v_new;
-        end if;
-        if v_old is not null and v_new is not null and v_old = v_new then
-            perform accounts_dep.add_made_period(v_kind, p_new.data, p_new.i_id, p_new.o_id, p_new.color,
-                (p_new.kol_vo::numeric - p_new.brak) - (p_old.kol_vo::numeric - p_old.brak), 0);
-        elsif v_new is null or v_old is not null and v_old < v_new then
-            perform accounts_dep.add_made_period(v_kind, p_old.data, p_old.i_id, p_old.o_id, p_old.color,
-                -(p_old.kol_vo::numeric - p_old.brak), -1);
-            if v_new is not null then
-                perform accounts_dep.add_made_period(v_kind, p_new.data, p_new.i_id, p_new.o_id, p_new.color,
-                    p_new.kol_vo::numeric - p_new.brak, 1);
-            end if;
-        else
-            perform accounts_dep.add_made_period(v_kind, p_new.data, p_new.i_id, p_new.o_id, p_new.color,
-                p_new.kol_vo::numeric - p_new.brak, 1);
-            if v_old is not null then
-                perform accounts_dep.add_made_period(v_kind, p_old.data, p_old.i_id, p_old.o_id, p_old.color,
-                    -(p_old.kol_vo::numeric - p_old.brak), -1);
-            end if;
-        end if;
-    end loop;
-end
-$$;
-
-create function accounts_dep.smena_summaries() returns trigger
-language plpgsql security definer as $$
-declare
-    v_key record;
-    v_old_line bigint := case when tg_op <> 'INSERT' then old.id_doc_item end;
-    v_new_line bigint := case when tg_op <> 'DELETE' then new.id_doc_item end;
-begin
-    -- the line's made quantity and progress: the progress rows first in line order, then the
-    -- made rows in (line, operation) order
-    if tg_op <> 'UPDATE' or (old.id_doc_item, old.o_id, old.kol_vo) is distinct from (new.id_doc_item, new.o_id, new.kol_vo) then
-        if v_old_line is not null and v_new_line is not null and (v_old_line, old.o_id) = (v_new_line, new.o_id) then
-            perform accounts_dep.lock_line_progress(v_new_line);
-            perform accounts_dep.add_line_made(v_new_line, new.o_id, new.kol_vo::numeric - old.kol_vo::numeric);
-            perform accounts_dep.write_line_progress(v_new_line);
-        elsif v_old_line is not null or v_new_line is not null then
-            perform accounts_dep.lock_line_progress(x)
-               from (select distinct x from unnest(array[v_old_line, v_new_line]) x where x is not null order by 1) k;
-            if v_new_line is null or v_old_line is not null and (v_old_line, old.o_id) < (v_new_line, new.o_id) then
-                perform accounts_dep.add_line_made(v_old_line, old.o_id, -old.kol_vo::numeric);
-                v_old_line := null; -- written
-            end if;
-            if v_new_line is not null then
-                perform accounts_dep.add_line_made(v_new_line, new.o_id, new.kol_vo::numeric);
-            end if;
-            if v_old_line is not null then
-                perform accounts_dep.add_line_made(v_old_line, old.o_id, -old.kol_vo::numeric);
-            end if;
-            perform accounts_dep.write_line_progress(x)
-               from (select distinct x from unnest(array[old.id_doc_item, new.id_doc_item]) x where x is not null) k;
-        end if;
-    end if;
-    if tg_op <> 'UPDATE' or (old.data, old.i_id, old.o_id, old.color, old.kol_vo, old.brak)
-                            is distinct from (new.data, new.i_id, new.o_id, new.color, new.kol_vo, new.brak) then
-        perform accounts_dep.move_made_period(case when tg_op <> 'INSERT' then old end, case when tg_op <> 'DELETE' then new end);
-    end if;
-    -- a new record has no materials yet; a pending record's count when it is written off, deleted
-    -- or moved to another requisition
-    if tg_op = 'DELETE' and old.ok is distinct from 'ok'
-       or tg_op = 'UPDATE' and ((old.ok is distinct from 'ok') <> (new.ok is distinct from 'ok')
-                                or old.ok is distinct from 'ok' and old.id_doc is distinct from new.id_doc) then
-        for v_key in select k.gds, k.doc, sum(k.qty) as qty
-                       from (select u.id_gds_use as gds, coalesce(old.id_doc, 0) as doc, -u.f_qty_use::numeric as qty
-                               from accounts_dep.smena_gds_use u
-                              where u.id_smena = old.id and old.ok is distinct from 'ok'
-                             union all
-                             select u.id_gds_use, coalesce(new.id_doc, 0), u.f_qty_use::numeric
-                               from accounts_dep.smena_gds_use u
-                              where tg_op = 'UPDATE' and u.id_smena = new.id and new.ok is distinct from 'ok') k
-                      group by 1, 2 order by 1, 2 loop
-            perform accounts_dep.add_gds_pending(v_key.gds, v_key.doc, v_key.qty);
-        end loop;
-    end if;
-    return null;
-end
-$$;
-create trigger smena_summaries after insert or delete or update of id_doc_item, o_id, kol_vo, ok, id_doc, data, i_id,
-color, brak on accounts_dep.smena for each row execute function accounts_dep.smena_summaries();
-
--- A product's route changed (an operation added, removed or moved to another product): the
--- progress of its lines follows.
-create function accounts_dep.oper_line_progress() returns trigger
-language plpgsql security definer as $$
-declare
-    v_line bigint;
-begin
-    for v_line in select item.id::bigint from mnf_doc.doc_item item
-                   where item.id_gds in (select old.i_id where tg_op <> 'INSERT' union select new.i_id where tg_op <> 'DELETE')
-                   order by 1 loop
-        perform accounts_dep.lock_line_progress(v_line);
-        perform accounts_dep.write_line_progress(v_line);
-    end loop;
-    return null;
-end
-$$;
-create trigger oper_line_progress after insert or delete or update of i_id on accounts_dep.oper
-for each row execute function accounts_dep.oper_line_progress();
-
--- The summaries anew from the records, the records held against writers meanwhile: for a
--- database whose records were written before the server kept them, or loaded in bulk.
-create function accounts_dep.rebuild_summaries() returns void
-language plpgsql security definer as $$
-begin
-    lock table accounts_dep.smena, accounts_dep.smena_gds_use, accounts_dep.oper in share mode;
-    delete from accounts_dep.smena_line_made;
-    insert into accounts_dep.smena_line_made (id_doc_item, o_id, qty)
-    select s.id_doc_item, s.o_id, sum(s.kol_vo::numeric)
-      from accounts_dep.smena s where s.id_doc_item is not null group by 1, 2;
-    delete from accounts_dep.smena_line_progress;
-    insert into accounts_dep.smena_line_progress (id_doc_item) select distinct id_doc_item from accounts_dep.smena_line_made;
-    perform accounts_dep.write_line_progress(id_doc_item) from accounts_dep.smena_line_progress;
-    delete from accounts_dep.smena_made_period;
-    insert into accounts_dep.smena_made_period (kind, since, i_id, o_id, color, qty, records)
-    select p.kind, (case p.kind when 'm' then date_trunc('month', s.data) else date_trunc('year', s.data) end)::date,
-           s.i_id, s.o_id, coalesce(s.color, -1), sum(s.kol_vo::numeric - s.brak), count(*)
-      from accounts_dep.smena s cross join (values ('m'), ('y')) p(kind)
-     group by 1, 2, 3, 4, 5;
-    delete from accounts_dep.smena_gds_pending;
-    insert into accounts_dep.smena_gds_pending (id_gds, id_doc, qty)
-    select u.id_gds_use, coalesce(s.id_doc, 0), sum(u.f_qty_use::numeric)
-      from accounts_dep.smena_gds_use u join accounts_dep.smena s on s.id = u.id_smena
-     where s.ok is distinct from 'ok' group by 1, 2;
-end
-$$;
-revoke execute on function accounts_dep.rebuild_summaries() from public;
-select accounts_dep.rebuild_summaries();
+create trigger smena_rules after insert or update or delete on accounts_dep.smena
+for each row execute function accounts_dep.smena_rules();
 
 -- Materials and team -------------------------------------------------------------------------------
 -- Rows of a record that is accepted (or gone) are never added, changed or removed. The record is
@@ -384,17 +375,24 @@ select accounts_dep.rebuild_summaries();
 -- change goes into the record's history, and a material of a record not yet written off into
 -- the pending summary.
 create function accounts_dep.record_part_rules() returns trigger
-language plpgsql security definer as $$
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     v_id bigint;
     v_ok text;
     v_doc bigint;
+    v_data date;
     v_what text := case tg_table_name when 'smena_gds_use' then 'материал' else 'бригада' end;
 begin
+    if tg_table_name = 'smena_gds_use' and tg_op <> 'DELETE' and not (new.f_qty_use >= 0 and new.f_qty_use <= 1e9) then
+        raise exception 'Расход материала % вне пределов (от 0 до 1 000 000 000).', new.f_qty_use using errcode = 'TB007';
+    end if;
+    if tg_op = 'UPDATE' and new.id <> old.id then
+        raise exception 'Номер строки % не меняется.', old.id using errcode = 'TB007';
+    end if;
     for v_id in select distinct x from unnest(array[(to_jsonb(old) ->> 'id_smena')::bigint,
                                                     (to_jsonb(new) ->> 'id_smena')::bigint]) x
                 where x is not null order by x loop
-        select s.ok, s.id_doc into v_ok, v_doc from accounts_dep.smena s where s.id = v_id for share;
+        select s.ok, s.id_doc, s.data into v_ok, v_doc, v_data from accounts_dep.smena s where s.id = v_id for share;
         if not found then
             -- a record's leftover rows may go once the record is gone; nothing is added to it
             if tg_op = 'DELETE' then
@@ -404,6 +402,9 @@ begin
         end if;
         if accounts_dep.is_accepted(v_ok) then
             raise exception 'Запись % уже принята: изменить её нельзя.', v_id using errcode = 'TB001';
+        end if;
+        if accounts_dep.month_closed(v_data) then
+            perform accounts_dep.refuse_closed_month(v_data);
         end if;
         if tg_table_name = 'smena_gds_use' and v_ok is distinct from 'ok' then
             if tg_op <> 'INSERT' and old.id_smena = v_id then
@@ -432,5 +433,18 @@ for each row execute function accounts_dep.record_part_rules();
 create trigger person_temp_rules before insert or update or delete on accounts_dep.person_temp
 for each row execute function accounts_dep.record_part_rules();
 
-revoke all on accounts_dep.smena_history from public;
-grant select on accounts_dep.smena_history, accounts_dep.v_smena_history to tabel_read;
+-- The version row -----------------------------------------------------------------------------------
+-- Every copy of the program stamps the build that ran last; a stamp from the future would stop
+-- every copy older than it.
+create function accounts_dep.ver_rules() returns trigger
+language plpgsql set search_path = pg_catalog, pg_temp as $$
+begin
+    if new.d > to_char(current_date + 1, 'YYYYMMDD')::integer or new.d < 19000101 or new.t not between 0 and 235959 then
+        raise exception 'Метка сборки %.% невозможна: сборки позже завтрашнего дня не бывает.', new.d, new.t
+            using errcode = 'TB007';
+    end if;
+    return new;
+end
+$$;
+create trigger ver_rules before insert or update on accounts_dep.ver
+for each row execute function accounts_dep.ver_rules();

@@ -2,6 +2,10 @@
 -- twelve operation types, open requisitions, materials with norms and stock, and production
 -- records over the two previous months and the current month up to today, with the hours
 -- timesheet that matches them. Everything is dated relative to the day the database is made.
+-- Loaded by the database administrator in one transaction, which names itself as the server's own
+-- load: the records come in with the marks and prices they had when they were entered.
+begin;
+select accounts_dep.begin_server_write('загрузка');
 select setseed(0.20221);
 
 -- today, and the first day of the records: the first of the month two months back
@@ -255,6 +259,9 @@ end
 $$;
 select demo.fill_timesheet();
 
+select accounts_dep.end_server_write(null);
+commit;
+
 -- Demo logins -------------------------------------------------------------------------------------
 -- kontrol1 accepts only, glavmaster may also accept, econom only views, master enters records.
 do $$
@@ -270,7 +277,13 @@ begin
     end loop;
 end
 $$;
--- Each login has the rights of its kind through the group roles (sql/27_rules.sql).
+alter role sys set search_path = "$user", public, accounts_dep;
+-- The program's statements carry day-first date texts ('13.12.2026'); the program pins this on
+-- every session itself, and psql sessions of the same roles read them the same way.
+alter role sys set datestyle = 'ISO, DMY';
+-- Each login has the rights of its kind through the group roles (sql/05_roles.sql); sys may also
+-- reopen a closed month.
 grant tabel_accept to kontrol1, glavmaster, sys;
 grant tabel_enter to master;
 grant tabel_read to econom;
+grant tabel_reopen to sys;

@@ -43,7 +43,7 @@ namespace {
 // line that the transaction keeps until it ends.
 void checkLine(db::TDataModule6& dm, Id line, Id operation, Id except, double quantity)
 {
-    dm.ADO_DB.execute(u"select pg_advisory_xact_lock("_s + n(line) + u")"_s);
+    dm.ADO_DB.execute(u"select accounts_dep.lock_line("_s + n(line) + u")"_s);
     if (roundHalfEven(quantity - openQuantity(dm, line, operation, except), 6) > 0)
         throw BeyondLine();
 }

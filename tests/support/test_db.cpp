@@ -22,6 +22,22 @@ db::ConnectionSettings serverSettings(const QString& database)
     return s;
 }
 
+db::ConnectionSettings adminSettings(const QString& database)
+{
+    db::ConnectionSettings s = serverSettings(database);
+    s.login = u"tabel_dba"_s;
+    s.password = u"tabel_dba"_s;
+    s.driver = db::Driver::Psql;
+    return s;
+}
+
+void createDatabaseCopy(db::Connection& admin, const QString& name, const QString& templ)
+{
+    admin.execute(u"create database "_s + name + u" template "_s + templ + u" owner sys"_s);
+    // a database's rights are its own, not the template's: no login gets temporary objects
+    admin.execute(u"revoke temporary on database "_s + name + u" from public, sys"_s);
+}
+
 db::Value scalar(db::Connection& connection, const QString& sql)
 {
     db::Query q(connection, sql);
@@ -33,13 +49,11 @@ FreshDatabase::FreshDatabase(db::Driver driver)
 {
     static std::atomic<int> counter { 0 };
     name_ = u"t_"_s + QString::number(QCoreApplication::applicationPid()) + u"_"_s + QString::number(counter++);
-    db::ConnectionSettings admin = serverSettings(u"postgres"_s);
-    admin.driver = db::Driver::Psql;
-    admin_.open(admin);
+    admin_.open(adminSettings(u"postgres"_s));
     admin_.execute(u"set client_min_messages = warning"_s);
     admin_.execute(u"drop database if exists "_s + name_ + u" with (force)"_s);
     const QString templ = qEnvironmentVariable("TABEL_PG_TEMPLATE", u"tabel_template"_s);
-    admin_.execute(u"create database "_s + name_ + u" template "_s + templ);
+    createDatabaseCopy(admin_, name_, templ);
     settings_ = serverSettings(name_);
     settings_.driver = driver;
     connection_.open(settings_);

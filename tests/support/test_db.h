@@ -11,6 +11,13 @@ namespace tabel::test {
 // 127.0.0.1, port TABEL_PG_PORT (default 55432), sys/tovmask, on the driver of TABEL_SQL_DRIVER.
 db::ConnectionSettings serverSettings(const QString& database);
 
+// The same server as its administrator (tabel_dba, a superuser the test server has for this), on QPSQL.
+db::ConnectionSettings adminSettings(const QString& database);
+
+// A database made from a template for the program, as a site makes one: owned by sys, with no
+// temporary objects for any login.
+void createDatabaseCopy(db::Connection& admin, const QString& name, const QString& templ);
+
 // The first column of the first row of a statement's result; null when it gives no row.
 db::Value scalar(db::Connection& connection, const QString& sql);
 
