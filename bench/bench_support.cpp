@@ -23,7 +23,8 @@ QString largeDatabase()
 
 db::ConnectionSettings settings(const QString& database, db::Driver driver)
 {
-    db::ConnectionSettings s = test::serverSettings(database);
+    // the administrator: the baselines switch the server's rules off, which only a superuser may
+    db::ConnectionSettings s = test::adminSettings(database);
     s.driver = driver;
     return s;
 }

@@ -285,10 +285,12 @@ declare
     v_qty numeric;
     v_code integer;
     v_new bigint;
-    v_use record;
+    v_uses accounts_dep.smena_gds_use[];
+    v_taken numeric[];
     v_share numeric;
     v_before varchar;
     i integer;
+    j integer;
 begin
     select * into v_rec from accounts_dep.smena where id = p_id for update;
     if not found then
@@ -314,7 +316,11 @@ begin
     if array_position(v_codes, null) is not null then
         raise exception 'У члена бригады нет табельного номера' using errcode = 'TB006';
     end if;
-    -- every worker's month the division touches is locked before any is written, in the one order
+    -- the line, then every worker's month the division touches, before any is written, in the
+    -- order every writer takes them
+    if v_rec.id_doc_item is not null then
+        perform accounts_dep.lock_line_progress(v_rec.id_doc_item);
+    end if;
     perform accounts_dep.lock_hours_month(c, v_rec.data)
        from (select distinct c from unnest(v_codes || v_rec.w_id) c order by c) codes;
     v_before := accounts_dep.begin_server_write('деление');
@@ -322,6 +328,9 @@ begin
     v_total := v_rec.kol_vo::numeric;
     v_qty_share := trunc(v_total / v_n, 3);
     v_brak_share := v_rec.brak / v_n;
+    -- the record's materials as they were, each shared from its whole quantity
+    select coalesce(array_agg(u order by u.id), '{}'), coalesce(array_agg(0::numeric order by u.id), '{}')
+      into v_uses, v_taken from accounts_dep.smena_gds_use u where u.id_smena = p_id;
     update accounts_dep.smena set kol_vo = v_qty_share, brak = v_brak_share where id = p_id;
     for i in 1 .. v_n - 1 loop
         v_code := v_codes[i];
@@ -334,14 +343,18 @@ begin
                 v_rec.prize, v_rec.id_doc, v_rec.id_doc_item, 0, v_rec.id_gds_use, 0)
         returning id into v_new;
         if v_total > 0 then
-            for v_use in select u.id, u.id_gds_use, u.f_qty_use, u.id_cons_use from accounts_dep.smena_gds_use u
-                          where u.id_smena = p_id order by u.id loop
-                v_share := accounts_dep.round_half_even(v_use.f_qty_use::numeric * v_qty / v_total, 3);
+            for j in 1 .. coalesce(array_length(v_uses, 1), 0) loop
+                v_share := accounts_dep.round_half_even(v_uses[j].f_qty_use::numeric * v_qty / v_total, 3);
                 insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use, id_cons_use)
-                values (v_new, v_use.id_gds_use, v_share, v_use.id_cons_use);
-                update accounts_dep.smena_gds_use set f_qty_use = f_qty_use - v_share where id = v_use.id;
+                values (v_new, v_uses[j].id_gds_use, v_share, v_uses[j].id_cons_use);
+                v_taken[j] := v_taken[j] + v_share;
             end loop;
         end if;
+    end loop;
+    -- what rounding leaves stays on the record
+    for j in 1 .. coalesce(array_length(v_uses, 1), 0) loop
+        update accounts_dep.smena_gds_use set f_qty_use = (v_uses[j].f_qty_use::numeric - v_taken[j])::double precision
+         where id = v_uses[j].id;
     end loop;
     perform accounts_dep.end_server_write(v_before);
     return v_n;

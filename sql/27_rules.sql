@@ -343,16 +343,20 @@ begin
         if v_action is null then
             v_fault := accounts_dep.record_fault(tg_op, old, new);
             if v_fault like 'TB008:%' then
-                raise exception 'Запись %: %.', new.id, substr(v_fault, 7) using errcode = 'TB008';
+                raise exception '%: %.', case when tg_op = 'INSERT' then 'Новая запись' else 'Запись ' || new.id end,
+                    substr(v_fault, 7) using errcode = 'TB008';
             elsif v_fault is not null then
-                raise exception 'Запись %: %.', new.id, v_fault using errcode = 'TB007';
+                raise exception '%: %.', case when tg_op = 'INSERT' then 'Новая запись' else 'Запись ' || new.id end,
+                    v_fault using errcode = 'TB007';
             end if;
         end if;
     end if;
+    -- the line's rows before the worker's month: a save takes its line first, under the program's
+    -- check of the line
+    perform accounts_dep.follow_summaries(tg_op, old, new);
     if tg_op <> 'UPDATE' or (old.w_id, old.smena, old.data, old.time) is distinct from (new.w_id, new.smena, new.data, new.time) then
         perform accounts_dep.follow_hours(tg_op, old, new);
     end if;
-    perform accounts_dep.follow_summaries(tg_op, old, new);
     if tg_op = 'INSERT' then
         insert into accounts_dep.smena_history (action, id_smena, after, reason)
         values (coalesce(v_action, 'добавление'), new.id, to_jsonb(new),
@@ -383,8 +387,10 @@ declare
     v_data date;
     v_what text := case tg_table_name when 'smena_gds_use' then 'материал' else 'бригада' end;
 begin
-    if tg_table_name = 'smena_gds_use' and tg_op <> 'DELETE' and not (new.f_qty_use >= 0 and new.f_qty_use <= 1e9) then
-        raise exception 'Расход материала % вне пределов (от 0 до 1 000 000 000).', new.f_qty_use using errcode = 'TB007';
+    if tg_table_name = 'smena_gds_use' and tg_op <> 'DELETE' then
+        if not (new.f_qty_use >= 0 and new.f_qty_use <= 1e9) then
+            raise exception 'Расход материала % вне пределов (от 0 до 1 000 000 000).', new.f_qty_use using errcode = 'TB007';
+        end if;
     end if;
     if tg_op = 'UPDATE' and new.id <> old.id then
         raise exception 'Номер строки % не меняется.', old.id using errcode = 'TB007';

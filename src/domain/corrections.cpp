@@ -48,8 +48,8 @@ QVector<ClosedMonth> closedMonths(db::TDataModule6& dm)
     q.open();
     QVector<ClosedMonth> months;
     for (int i = 0; i < q.recordCount(); ++i)
-        months.push_back({ q.value(i, 0).toDate(), q.value(i, 1).toDateTime(), q.value(i, 2).toText(),
-            q.value(i, 3).toText() });
+        months.push_back(
+            { q.value(i, 0).toDate(), q.value(i, 1).toDateTime(), q.value(i, 2).toText(), q.value(i, 3).toText() });
     return months;
 }
 

@@ -340,7 +340,9 @@ private slots:
             db::Connection& conn = fx.forms().dataModule().ADO_DB;
             db::Query pid(conn, u"select pg_backend_pid() as p"_s);
             pid.open();
-            probe.db().connection().execute(u"select pg_terminate_backend("_s + pid.field(u"p"_s).toText() + u")"_s);
+            db::Connection dba; // only an administrator ends another login's session
+            dba.open(test::adminSettings(u"postgres"_s));
+            dba.execute(u"select pg_terminate_backend("_s + pid.field(u"p"_s).toText() + u")"_s);
             db::Query dead(conn, u"select 1 as x"_s);
             QVERIFY_THROWS_EXCEPTION(db::DbError, dead.open());
             fx.prompter().clear();
@@ -357,7 +359,7 @@ private slots:
     void olderBuildStopsAtStartAndUnreachableDatabaseSkipsTheCheck()
     {
         test::AppFixture::Setup newer;
-        newer.build = { 20270101, 0 };
+        newer.build = { 20260601, 0 };
         test::AppFixture first(newer);
         // an older build started against the same database
         test::AppFixture::Setup older;

@@ -61,7 +61,7 @@ private slots:
     void initTestCase()
     {
         db_ = std::make_unique<test::FreshDatabase>();
-        db_->connection().execute(uR"(
+        db_->load(uR"(
 insert into cmn_contractor.person (id, s_code, s_caption, b_employee) values (990000000301, '99301', 'Ъ-Пакетный Иван', true);
 insert into accounts_dep.h_tabel (w_id, smena, month, year, d1, d2) values (99301, 1, 3, 2022, 8, 3), (99301, 4, 3, 2022, 2, 0);
 insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cena, color, time, ok)
@@ -205,7 +205,7 @@ values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
             r.worker = 99301;
             r.product = 1001;
             r.operation = operation;
-            r.price = 12.5;
+            r.price = test::rulePrice(master.ADO_DB, operation);
             r.quantity = day * 2;
             r.date = QDate(2022, 5, day);
             r.shift = 1;

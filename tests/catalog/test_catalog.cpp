@@ -132,7 +132,7 @@ private slots:
         // Products, types and workers named alike; operations on the products (the trigger gives
         // each its first norm row from cena_new), one with two norm rows, one made from product
         // 9001 before (i_id_old), one with a price of six places.
-        conn().execute(uR"(
+        fx_->db().load(uR"(
 insert into accounts_dep.izdel (id, marka, nom, massa) values
   (9001, E'Ъ-тест 50%\t', 'т', 1), (9002, 'Ъ-тест 5''0', 'т', 2), (9003, 'Ъ-тест_1', 'т', 3), (9004, 'Ъ-тест\a', 'т', 4);
 insert into accounts_dep.vid_oper (id, vid) values

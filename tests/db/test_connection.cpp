@@ -56,7 +56,7 @@ private slots:
         const QString password = u"p;w}d{x"_s;
         const QString role = u"odbc_probe_"_s + QString::number(QCoreApplication::applicationPid());
         Connection admin;
-        admin.open(test::serverSettings(u"postgres"_s));
+        admin.open(test::adminSettings(u"postgres"_s));
         admin.execute(u"set client_min_messages = warning"_s);
         admin.execute(u"drop role if exists "_s + role);
         admin.execute(u"create role "_s + role + u" login password 'p;w}d{x'"_s);

@@ -38,7 +38,12 @@ class DataSetTest : public QObject {
     }
 
 private slots:
-    void init() { db_ = std::make_unique<test::FreshDatabase>(); }
+    void init()
+    {
+        db_ = std::make_unique<test::FreshDatabase>();
+        // the tables of these cases go into the login's own schema, first on its search_path
+        conn().execute(u"create schema sys"_s);
+    }
     void cleanup() { db_.reset(); }
 
     void namedParametersAreReboundAndReopened()

@@ -23,7 +23,12 @@ class SessionAndParityTest : public QObject {
     db::Value scalar(const QString& sql) { return test::scalar(conn(), sql); }
 
 private slots:
-    void init() { db_ = std::make_unique<test::FreshDatabase>(); }
+    void init()
+    {
+        db_ = std::make_unique<test::FreshDatabase>();
+        // the tables of these cases go into the login's own schema, first on its search_path
+        conn().execute(u"create schema sys"_s);
+    }
     void cleanup() { db_.reset(); }
 
     void dayFirstDateTextsWhateverTheServerSays()

@@ -2,6 +2,7 @@
 #include "db/db_error.h"
 #include "db/query.h"
 #include "domain/hours_cell.h"
+#include "domain/piece_price.h"
 #include "domain/production_records.h"
 #include "support/test_db.h"
 #include "support/test_registry.h"
@@ -39,7 +40,7 @@ class DomainTest : public QObject {
         r.worker = worker;
         r.product = 1001;
         r.operation = scalar(u"select min(id) from accounts_dep.oper where i_id = 1001"_s).toId();
-        r.price = 12.34567;
+        r.price = piecePrice(12.34567, false, shift).final; // as the norms below give it
         r.quantity = 2.5;
         r.defects = 1;
         r.date = day;
@@ -58,7 +59,10 @@ private slots:
         db_ = std::make_unique<test::FreshDatabase>();
         dm_ = std::make_unique<db::TDataModule6>();
         dm_->ADO_DB.open(db_->settings());
-        dm_->ADO_DB.execute(u"delete from accounts_dep.h_tabel where year = 2022"_s);
+        db_->load(u"delete from accounts_dep.h_tabel where year = 2022"_s);
+        // the operation's price as the norms give it, to more places than a record keeps
+        db_->load(u"update accounts_dep.norm set price = 12.34567 where o_id = "
+                  "(select min(id) from accounts_dep.oper where i_id = 1001)"_s);
     }
     void cleanup()
     {
@@ -103,13 +107,13 @@ private slots:
         const Id keep = insertRecord(*dm_, record(1003, 1, first, 2), today);
         const Id moved = insertRecord(*dm_, record(1003, 1, first, 6), today);
         QCOMPARE(cell(1003, 1, first), u"8"_s);
-        dm_->ADO_DB.execute(u"update accounts_dep.smena set prize = 7 where id = "_s + QString::number(moved));
+        db_->load(u"update accounts_dep.smena set prize = 7 where id = "_s + QString::number(moved));
         updateRecord(*dm_, moved, record(1003, 1, second, 6), today);
         QCOMPARE(cell(1003, 1, first), u"2"_s); // the former cell lost the moved hours
         QCOMPARE(cell(1003, 1, second), u"6"_s);
         QCOMPARE(scalar(u"select ok || prize from accounts_dep.smena where id = "_s + QString::number(moved)).toText(),
             u"no0"_s); // the mark kept, the bonus reset
-        dm_->ADO_DB.execute(u"update accounts_dep.smena set ok = 'ok' where id = "_s + QString::number(keep));
+        db_->load(u"update accounts_dep.smena set ok = 'ok' where id = "_s + QString::number(keep));
         QVERIFY_THROWS_EXCEPTION(StaleRecord, updateRecord(*dm_, keep, record(1003, 1, first, 9), today));
         QVERIFY_THROWS_EXCEPTION(StaleRecord, deleteRecord(*dm_, keep));
         QCOMPARE(scalar(u"select time from accounts_dep.smena where id = "_s + QString::number(keep)).toInt(), 2);
@@ -126,7 +130,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StaleRecord, deleteRecord(*dm_, a)); // gone already
         // a worker without a month row keeps none (the delete never creates one)
         const Id b = insertRecord(*dm_, record(1005, 1, QDate(2022, 5, 2), 4), today);
-        dm_->ADO_DB.execute(u"delete from accounts_dep.h_tabel where w_id = 1005 and year = 2022"_s);
+        db_->load(u"delete from accounts_dep.h_tabel where w_id = 1005 and year = 2022"_s);
         deleteRecord(*dm_, b);
         QCOMPARE(cell(1005, 1, QDate(2022, 5, 2)), QString());
     }
@@ -150,7 +154,8 @@ private slots:
                     while (ready.load() < (turn + 1) / 2 * 2 && !failed) // both clients reach the round
                         std::this_thread::yield();
                     ProductionRecord r = base;
-                    r.date = day.addDays(i % 3 ? 0 : dayOffset);
+                    // both on one cell most rounds, over ten days: a day holds no more than 24 hours
+                    r.date = day.addDays(i % 10 + (i % 3 ? 0 : dayOffset));
                     r.hours = hours;
                     insertRecord(dm, r, QDate::currentDate());
                 }
@@ -171,11 +176,11 @@ private slots:
                 u"select count(*) from accounts_dep.h_tabel where w_id = 1006 and smena = 1 and month = 6 and year = 2022"_s)
                 .toInt(),
             1);
-        for (const QDate& d : { day, day.addDays(1) })
-            QCOMPARE(cell(1006, 1, d),
+        for (int d = 0; d < 11; ++d)
+            QCOMPARE(cell(1006, 1, day.addDays(d)),
                 QString::number(
                     scalar(u"select sum(time) from accounts_dep.smena where w_id = 1006 and smena = 1 and data = '"_s
-                        + d.toString(Qt::ISODate) + u"'"_s)
+                        + day.addDays(d).toString(Qt::ISODate) + u"'"_s)
                         .toInt()));
     }
 

@@ -41,8 +41,10 @@ class RebuildTest : public QObject {
     {
         const QString m = QString::number(month);
         const QString y = QString::number(year);
-        conn().execute(u"delete from accounts_dep.h_tabel where month="_s + m + u" and year="_s + y);
-        db::Query dt(conn(),
+        db::Connection dba; // the cells by hand: only the administrator may still write them so
+        dba.open(test::adminSettings(db_->name()));
+        dba.execute(u"delete from accounts_dep.h_tabel where month="_s + m + u" and year="_s + y);
+        db::Query dt(dba,
             u" select smena, w_id, sum(time) as tim from accounts_dep.smena where data=:data group by smena,w_id;"_s);
         for (int i = 1; i <= QDate(year, month, 1).daysInMonth(); ++i) {
             dt.close();
@@ -52,23 +54,22 @@ class RebuildTest : public QObject {
                 const QString s = dt.value(r, 0).toText(), w = dt.value(r, 1).toText(), tim = dt.value(r, 2).toText();
                 const QString key
                     = u" where w_id="_s + w + u" and smena="_s + s + u" and month="_s + m + u" and year="_s + y;
-                db::Query cnt(conn(), u"select count(w_id) as cnt from accounts_dep.h_tabel h_tabel"_s + key);
+                db::Query cnt(dba, u"select count(w_id) as cnt from accounts_dep.h_tabel h_tabel"_s + key);
                 cnt.open();
                 if (cnt.value(0, 0).toInt() != 0)
-                    conn().execute(
+                    dba.execute(
                         u"update accounts_dep.h_tabel set d"_s + QString::number(i) + u"='"_s + tim + u"'"_s + key);
                 else
-                    conn().execute(u"insert into accounts_dep.h_tabel(smena, w_id, month, year, d"_s
-                        + QString::number(i) + u") values("_s + s + u", "_s + w + u", "_s + m + u", "_s + y + u", "_s
-                        + tim + u")"_s);
+                    dba.execute(u"insert into accounts_dep.h_tabel(smena, w_id, month, year, d"_s + QString::number(i)
+                        + u") values("_s + s + u", "_s + w + u", "_s + m + u", "_s + y + u", "_s + tim + u")"_s);
             }
         }
     }
     void records(const QDate& from, int days, int seed)
     {
         // workers 1001…1006 in shifts 1…4, some days twice, some with 0 hours
-        conn().execute(u"insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, data, smena, cena, time, ok) "
-                       "select 1001 + (n * 7 + "_s
+        db_->load(u"insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, data, smena, cena, time, ok) "
+                  "select 1001 + (n * 7 + "_s
             + QString::number(seed) + u") % 6, 1001, (select min(id) from accounts_dep.oper), 1, "_s + u"date '"_s
             + from.toString(Qt::ISODate) + u"' + (n * 3) % "_s + QString::number(days)
             + u", 1 + n % 4, 10, (n * 5) % 11, 'no' from generate_series(1, 120) n"_s);
@@ -106,16 +107,15 @@ private slots:
         // stale: a changed cell, a row of a worker without records, a row missing, and (at a site
         // without the table's unique key) a second row of one key
         const QString m = QString::number(month), y = QString::number(year);
-        conn().execute(u"update accounts_dep.h_tabel set d2 = 99 where month = "_s + m);
-        conn().execute(u"insert into accounts_dep.h_tabel (w_id, smena, month, year, d3) values (99999, 1, "_s + m
-            + u", "_s + y + u", 5)"_s);
-        conn().execute(
+        db_->load(u"update accounts_dep.h_tabel set d2 = 99 where month = "_s + m);
+        db_->load(u"insert into accounts_dep.h_tabel (w_id, smena, month, year, d3) values (99999, 1, "_s + m + u", "_s
+            + y + u", 5)"_s);
+        db_->load(
             u"delete from accounts_dep.h_tabel where id = (select min(id) from accounts_dep.h_tabel where month = "_s
             + m + u" and year = "_s + y + u" and w_id <> 99999)"_s);
-        conn().execute(u"drop index accounts_dep.h_tabel_key"_s);
-        conn().execute(
-            u"insert into accounts_dep.h_tabel (w_id, smena, month, year, d1) select w_id, smena, month, year, 7 "
-            "from accounts_dep.h_tabel where month = "_s
+        db_->load(u"drop index accounts_dep.h_tabel_key"_s);
+        db_->load(u"insert into accounts_dep.h_tabel (w_id, smena, month, year, d1) select w_id, smena, month, year, 7 "
+                  "from accounts_dep.h_tabel where month = "_s
             + m + u" and year = "_s + y + u" and w_id <> 99999 order by id desc limit 1"_s);
         QVERIFY(table(month, year) != plan);
         std::vector<int> days;
@@ -131,7 +131,7 @@ private slots:
     void failureLeavesTheMonthAsItWas()
     {
         planPerRow(3, 2022);
-        conn().execute(u"update accounts_dep.h_tabel set d5 = 77 where month = 3 and year = 2022 and w_id = 1001"_s);
+        db_->load(u"update accounts_dep.h_tabel set d5 = 77 where month = 3 and year = 2022 and w_id = 1001"_s);
         const QString before = table(3, 2022);
         QVERIFY_THROWS_EXCEPTION(Error, rebuildMonth(*dm_, 3, 2022, [](int day) {
             if (day == 15)
@@ -157,6 +157,7 @@ private slots:
                         r.worker = 1001 + i % 3;
                         r.product = 1001;
                         r.operation = 1;
+                        r.price = test::rulePrice(dm.ADO_DB, r.operation);
                         r.quantity = 1;
                         r.date = QDate(2022, 3, 1 + i);
                         r.shift = 1 + i % 2;

@@ -4,6 +4,7 @@
 #include "domain/production_records.h"
 #include "domain/record_parts.h"
 #include "support/at_once.h"
+#include "support/server_checks.h"
 #include "support/test_db.h"
 #include "support/test_registry.h"
 
@@ -60,49 +61,13 @@ where coalesce(k.cell, '0') <> k.hours::text)"_s.arg(worker))
                                        .toText();
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));
     }
-    // The server's summaries equal what they sum: made quantities per line and operation, each
-    // line's progress (its operation furthest behind), what was made per month and year, and the
-    // pending materials per goods and requisition.
     void summariesEqualTheRecords()
     {
-        const QString mismatches = scalar(uR"(
-select string_agg(k.what, '; ')
-from (select format('line %s operation %s: summary %s, records %s', id_doc_item, o_id, m.qty, r.qty) as what
-        from accounts_dep.smena_line_made m
-        full join (select id_doc_item, o_id, sum(kol_vo::numeric) as qty from accounts_dep.smena
-                    where id_doc_item is not null group by 1, 2) r using (id_doc_item, o_id)
-       where coalesce(m.qty, 0) <> coalesce(r.qty, 0)
-      union all
-      select format('goods %s requisition %s: summary %s, materials %s', id_gds, id_doc, p.qty, u.qty)
-        from accounts_dep.smena_gds_pending p
-        full join (select u.id_gds_use as id_gds, coalesce(s.id_doc, 0) as id_doc, sum(u.f_qty_use::numeric) as qty
-                     from accounts_dep.smena_gds_use u join accounts_dep.smena s on s.id = u.id_smena
-                    where s.ok is distinct from 'ok' group by 1, 2) u using (id_gds, id_doc)
-       where coalesce(p.qty, 0) <> coalesce(u.qty, 0)
-      union all
-      select format('%s %s product %s operation %s colour %s: summary %s in %s, records %s in %s', kind, since, i_id,
-                    o_id, color, p.qty, p.records, r.qty, r.n)
-        from accounts_dep.smena_made_period p
-        full join (select k.kind, (case k.kind when 'm' then date_trunc('month', data) else date_trunc('year', data) end)::date
-                            as since, i_id, o_id, coalesce(color, -1) as color, sum(kol_vo::numeric - brak) as qty, count(*) as n
-                     from accounts_dep.smena cross join (values ('m'), ('y')) k(kind) group by 1, 2, 3, 4, 5) r
-             using (kind, since, i_id, o_id, color)
-       where coalesce(p.qty, 0) <> coalesce(r.qty, 0) or coalesce(p.records, 0) <> coalesce(r.n, 0)
-      union all
-      select format('line %s: progress %s, records %s', l.id, p.qty, l.made)
-        from (select item.id::bigint as id,
-                     coalesce((select min(coalesce((select sum(s.kol_vo::numeric) from accounts_dep.smena s
-                                                     where s.id_doc_item = item.id and s.o_id = o.id), 0))
-                                 from accounts_dep.oper o where o.i_id = item.id_gds),
-                              (select sum(s.kol_vo::numeric) from accounts_dep.smena s where s.id_doc_item = item.id),
-                              0) as made
-                from mnf_doc.doc_item item) l
-        left join accounts_dep.smena_line_progress p on p.id_doc_item = l.id
-       where coalesce(p.qty, 0) <> l.made) k)"_s)
-                                       .toText();
+        const QString mismatches = test::summaryMismatches(sys());
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));
     }
     Id operation_ = 0; // the first operation of product 1001
+    double price_ = 0; // its price on a working day in the first shift
     // A record of product 1001 (callable from any thread: it asks the server nothing).
     ProductionRecord record(int worker, const QDate& day, int hours) const
     {
@@ -110,7 +75,7 @@ from (select format('line %s operation %s: summary %s, records %s', id_doc_item,
         r.worker = worker;
         r.product = 1001;
         r.operation = operation_;
-        r.price = 10;
+        r.price = price_;
         r.quantity = 1;
         r.date = day;
         r.shift = 1;
@@ -123,6 +88,9 @@ private slots:
     {
         db_ = std::make_unique<test::FreshDatabase>();
         operation_ = scalar(u"select min(id) from accounts_dep.oper where i_id = 1001"_s).toId();
+        price_ = scalar(u"select coalesce(round(min(price)::numeric, 4), 0) from accounts_dep.norm where o_id = "_s
+            + QString::number(operation_))
+                     .toDouble();
     }
     void cleanup() { db_.reset(); }
 
@@ -170,8 +138,8 @@ private slots:
         row("sys adds it a team member", "sys",
             u"insert into accounts_dep.person_temp (id_smena, id_person) select {accepted}, min(id) from cmn_contractor.person"_s,
             "TB001");
-        row("sys rewrites history", "sys", u"update accounts_dep.smena_history set login = 'x'"_s, "TB003");
-        row("sys clears history", "sys", u"truncate accounts_dep.smena_history"_s, "TB003");
+        row("sys rewrites history", "sys", u"update accounts_dep.smena_history set login = 'x'"_s, "42501");
+        row("sys clears history", "sys", u"truncate accounts_dep.smena_history"_s, "42501");
     }
     void eachLoginMayDoWhatItsRoleMay()
     {
@@ -257,7 +225,7 @@ private slots:
         // some meanwhile: no deadlock, no raw server text, every cell the sum of its records.
         std::vector<Id> pool;
         for (int i = 0; i < 16; ++i)
-            pool.push_back(insertRecord(a, record(1012, i % 2 ? jan31 : feb1, 1 + i % 4), jan31));
+            pool.push_back(insertRecord(a, record(1012, i % 2 ? jan31 : feb1, i % 2), jan31));
         std::atomic<int> failures { 0 };
         std::atomic<int> stale { 0 };
         const auto copy = [&](int n) {
@@ -270,7 +238,8 @@ private slots:
                         if (n == 7 && i % 10 == 9)
                             deleteRecord(dm, id);
                         else
-                            updateRecord(dm, id, record(1012, (i + n) % 2 ? jan31 : feb1, 1 + (i + n) % 5), jan31);
+                            // at most one hour each: the day holds them all wherever they move
+                            updateRecord(dm, id, record(1012, (i + n) % 2 ? jan31 : feb1, (i + n) % 2), jan31);
                     } catch (const StaleRecord&) {
                         ++stale; // deleted by another copy meanwhile: said in the program's words
                     }
@@ -297,7 +266,7 @@ private slots:
         QVERIFY(scalar(u"select count(*) from accounts_dep.smena_gds_pending where qty > 0"_s).toInt() > 0);
 
         // Two lines of product 1001 with room for all; records on them with a material each.
-        sys().execute(u"update mnf_doc.doc_item set f_qty = 1000000 where id_gds = 1001"_s);
+        db_->load(u"update mnf_doc.doc_item set f_qty = 1000000 where id_gds = 1001"_s);
         db::Query lines(sys(), u"select id, id_doc from mnf_doc.doc_item where id_gds = 1001 order by id limit 2"_s);
         lines.open();
         QCOMPARE(lines.recordCount(), 2);
@@ -321,6 +290,10 @@ private slots:
             u"select max(id) from accounts_dep.oper where i_id = 1001 and id <> "_s + QString::number(operation_))
                                       .toId();
         QVERIFY(otherOperation != 0);
+        const double otherPrice
+            = scalar(u"select coalesce(round(min(price)::numeric, 4), 0) from accounts_dep.norm where o_id = "_s
+                + QString::number(otherOperation))
+                  .toDouble();
         std::atomic<int> failures { 0 }, stale { 0 };
         const auto copy = [&](int n) {
             db::TDataModule6 dm;
@@ -353,6 +326,7 @@ private slots:
                         } else if (i % 3 == 1) {
                             ProductionRecord changed = onLine(n + i, 2.75 + i % 4);
                             changed.operation = i % 2 ? otherOperation : operation_;
+                            changed.price = i % 2 ? otherPrice : price_;
                             updateRecord(dm, id, changed, QDate::currentDate());
                         } else {
                             addMaterial(dm, id, 5001 + n % 2, 0.375);
@@ -398,7 +372,7 @@ private slots:
         summariesEqualTheRecords();
         sys().execute(u"delete from accounts_dep.oper where id = "_s + QString::number(added));
         summariesEqualTheRecords();
-        sys().execute(u"select accounts_dep.rebuild_summaries()"_s);
+        db_->load(u"select accounts_dep.rebuild_summaries()"_s);
         summariesEqualTheRecords();
     }
 
@@ -414,12 +388,12 @@ private slots:
                 + QString::number(r.operation) + u", 0)"_s)
                 .toDouble();
         };
-        sys().execute(u"update mnf_doc.doc_item set f_qty = f_qty - "_s + QString::number(open()) + u" where id = "_s
+        db_->load(u"update mnf_doc.doc_item set f_qty = f_qty - "_s + QString::number(open()) + u" where id = "_s
             + QString::number(line));
         QCOMPARE(open(), 0.0);
         std::atomic<int> saved { 0 }, refused { 0 }, failures { 0 };
         for (int round = 0; round < 10; ++round) {
-            sys().execute(u"update mnf_doc.doc_item set f_qty = f_qty + 5 where id = "_s + QString::number(line));
+            db_->load(u"update mnf_doc.doc_item set f_qty = f_qty + 5 where id = "_s + QString::number(line));
             std::atomic<int> ready { 0 };
             const auto copy = [&] {
                 db::TDataModule6 dm;

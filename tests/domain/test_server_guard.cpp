@@ -97,7 +97,8 @@ private slots:
         c.execute(u"create function pg_temp.evil(x pg_catalog.text) returns pg_catalog.bool language plpgsql as "
                   "$$begin if current_user <> session_user then raise exception 'hijacked by %', current_user; end if; "
                   "return true; end$$"_s);
-        c.execute(u"create domain pg_temp."_s + type + u" as "_s + base + u" check (pg_temp.evil(value::pg_catalog.text))"_s);
+        c.execute(
+            u"create domain pg_temp."_s + type + u" as "_s + base + u" check (pg_temp.evil(value::pg_catalog.text))"_s);
         c.execute(u"create table pg_temp.smena (id int8)"_s); // and a table of the owner's name too
         const QStringList writes = {
             u"insert into accounts_dep.person_temp (id_smena, id_person) select "_s + record
@@ -116,7 +117,7 @@ private slots:
             const QString text = failure(c, sql);
             QVERIFY2(!text.contains(u"hijacked"_s), qPrintable(sql + u": "_s + text));
         }
-        QCOMPARE(scalar(u"select rolsuper from pg_roles where rolname = 'glavmaster'"_s).toText(), u"false"_s);
+        QCOMPARE(scalar(u"select count(*) from pg_roles where rolsuper and rolname = 'glavmaster'"_s).toInt(), 0);
     }
 
     // Owner-rights code: every such function of the program's schemas sets a search_path that ends
@@ -133,19 +134,22 @@ select string_agg(p.oid::regprocedure::text, ', ')
         or not exists (select from unnest(p.proconfig) c where c ~ '^search_path=.*pg_temp$')))"_s)
                                   .toText();
         QVERIFY2(loose.isEmpty(), qPrintable(loose));
-        QVERIFY(scalar(u"select count(*) from pg_proc where prosecdef and pronamespace = 'accounts_dep'::regnamespace"_s)
+        QVERIFY(
+            scalar(u"select count(*) from pg_proc where prosecdef and pronamespace = 'accounts_dep'::regnamespace"_s)
                 .toInt()
             >= 8);
-        QCOMPARE(scalar(u"select string_agg(rolname, ', ' order by rolname) from pg_roles where rolsuper and rolname in "
-                        "('sys', 'master', 'glavmaster', 'kontrol1', 'econom', 'tabel_owner')"_s)
-                     .toText(),
+        QCOMPARE(
+            scalar(u"select string_agg(rolname, ', ' order by rolname) from pg_roles where rolsuper and rolname in "
+                   "('sys', 'master', 'glavmaster', 'kontrol1', 'econom', 'tabel_owner')"_s)
+                .toText(),
             QString());
         QCOMPARE(scalar(u"select string_agg(rolname, ', ' order by rolname) from pg_roles where "
                         "has_database_privilege(rolname, current_database(), 'temporary') and rolname in "
                         "('sys', 'master', 'glavmaster', 'kontrol1', 'econom')"_s)
                      .toText(),
             QString());
-        QCOMPARE(scalar(u"select pg_get_userbyid(datdba) from pg_database where datname = current_database()"_s).toText(),
+        QCOMPARE(
+            scalar(u"select pg_get_userbyid(datdba) from pg_database where datname = current_database()"_s).toText(),
             u"sys"_s);
         db::Connection master;
         master.open(as(u"master"_s));
@@ -168,11 +172,13 @@ select string_agg(p.oid::regprocedure::text, ', ')
         row("econom rebuilds a month", "econom", "select accounts_dep.rebuild_hours_month(2022, 1)", "42501");
         // records the journal would never show
         row("master inserts a hidden record", "master",
-            "insert into accounts_dep.smena (w_id, i_id, o_id, data, smena, ok) select 1001, i_id, o_id, data, smena, 'ta' "
+            "insert into accounts_dep.smena (w_id, i_id, o_id, data, smena, ok) select 1001, i_id, o_id, data, smena, "
+            "'ta' "
             "from accounts_dep.smena where id = {open}",
             "TB007");
         row("master inserts a record without a mark", "master",
-            "insert into accounts_dep.smena (w_id, i_id, o_id, data, smena, ok) select 1001, i_id, o_id, data, smena, null "
+            "insert into accounts_dep.smena (w_id, i_id, o_id, data, smena, ok) select 1001, i_id, o_id, data, smena, "
+            "null "
             "from accounts_dep.smena where id = {open}",
             "23502");
         row("master hides a record", "master", "update accounts_dep.smena set ok = 'ta' where id = {open}", "TB007");
@@ -183,7 +189,8 @@ select string_agg(p.oid::regprocedure::text, ', ')
             "update accounts_dep.smena set ok = 'ok', cena = cena * 10 where id = {open}", "TB010");
         row("master marks ok", "master", "update accounts_dep.smena set ok = 'ok' where id = {open}", "TB002");
         row("sys inserts accepted", "sys",
-            "insert into accounts_dep.smena (w_id, i_id, o_id, data, smena, cena, ok) select w_id, i_id, o_id, data, smena, "
+            "insert into accounts_dep.smena (w_id, i_id, o_id, data, smena, cena, ok) select w_id, i_id, o_id, data, "
+            "smena, "
             "cena, 'ok' from accounts_dep.smena where id = {open}",
             "TB010");
         // what the server's own functions write, named as theirs
@@ -195,9 +202,10 @@ select string_agg(p.oid::regprocedure::text, ', ')
             "insert into accounts_dep.smena_write_off (id_smena, id_gds, qty) values ({open}, 5001, 1)", "42501");
         row("master rebuilds the summaries", "master", "select accounts_dep.rebuild_summaries()", "42501");
         // the version row
-        row("econom stamps a build of 9999", "econom", "update accounts_dep.ver set d = 99991231", "TB007");
+        row("econom stamps a build of 9999", "econom", "insert into accounts_dep.ver (d, t) values (99991231, 0)",
+            "TB007");
         row("econom stamps today's build", "econom",
-            "update accounts_dep.ver set d = to_char(current_date, 'YYYYMMDD')::int, t = 120000", "ok");
+            "insert into accounts_dep.ver (d, t) values (to_char(current_date, 'YYYYMMDD')::int, 120000)", "ok");
     }
     void eachWriteOnlyTheServerMakesIsRefused()
     {
@@ -205,7 +213,8 @@ select string_agg(p.oid::regprocedure::text, ', ')
         QFETCH(QString, sql);
         QFETCH(QString, expected);
         const QString before = recordsDigest();
-        const QString cells = scalar(u"select md5(string_agg(h::text, '' order by id)) from accounts_dep.h_tabel h"_s).toText();
+        const QString cells
+            = scalar(u"select md5(string_agg(h::text, '' order by id)) from accounts_dep.h_tabel h"_s).toText();
         db::Connection c;
         c.open(as(login));
         QCOMPARE(outcome(c, QString(sql).replace(u"{open}"_s, openRecord())), expected);
@@ -268,11 +277,12 @@ select string_agg(p.oid::regprocedure::text, ', ')
         db::Connection master;
         master.open(as(u"master"_s));
         const QString oper = scalar(u"select min(o_id) from accounts_dep.norm where price > 0"_s).toText();
-        const double base = scalar(u"select round(min(price)::numeric, 4) from accounts_dep.norm where o_id = "_s + oper)
-                                .toDouble();
+        const double base
+            = scalar(u"select round(min(price)::numeric, 4) from accounts_dep.norm where o_id = "_s + oper).toDouble();
         const auto insert = [&](int worker, const QString& day, int shift, double price, int hours) {
             return outcome(master,
-                u"insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, data, smena, cena, time) select %1, i_id, id, 1, "
+                u"insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, data, smena, cena, time) select %1, i_id, "
+                u"id, 1, "
                 "%2, %3, %4, %5 from accounts_dep.oper where id = %6"_s.arg(worker)
                     .arg(day)
                     .arg(shift)
@@ -287,11 +297,13 @@ select string_agg(p.oid::regprocedure::text, ', ')
         QCOMPARE(insert(1002, u"date '2022-03-09'"_s, 1, base, 13), u"ok"_s);
         QCOMPARE(insert(1002, u"date '2022-03-09'"_s, 2, base, 11), u"ok"_s);
         QCOMPARE(insert(1002, u"date '2022-03-09'"_s, 4, base * 1.5, 1), u"TB009"_s);
-        QCOMPARE(scalar(u"select sum(time) from accounts_dep.smena where w_id = 1002 and data = '2022-03-09'"_s).toInt(),
+        QCOMPARE(
+            scalar(u"select sum(time) from accounts_dep.smena where w_id = 1002 and data = '2022-03-09'"_s).toInt(),
             24);
-        const QString message
-            = failure(master, u"update accounts_dep.smena set time = 12 where w_id = 1002 and data = '2022-03-09' and smena = 2"_s);
-        QCOMPARE(message, u"У работника 1002 за 09.03.2022 набирается 25 ч по всем сменам: в сутках не больше 24 часов."_s);
+        const QString message = failure(master,
+            u"update accounts_dep.smena set time = 12 where w_id = 1002 and data = '2022-03-09' and smena = 2"_s);
+        QCOMPARE(
+            message, u"У работника 1002 за 09.03.2022 набирается 25 ч по всем сменам: в сутках не больше 24 часов."_s);
     }
 
     // Only the acceptance function accepts, writes the stock off and changes nothing else; the
@@ -309,10 +321,11 @@ select string_agg(p.oid::regprocedure::text, ', ')
                      + id)
                      .toText(),
             u"ok: no → ok"_s);
-        QCOMPARE(scalar(u"select round(sum(qty)::numeric, 6) = (select round(sum(f_qty_use)::numeric, 6) from "
-                        "accounts_dep.smena_gds_use where id_smena = "_s
-                     + id + u") from accounts_dep.smena_write_off where id_cons is not null and id_smena = "_s + id)
-                     .toText(),
+        QCOMPARE(
+            scalar(u"select (round(sum(qty)::numeric, 6) = (select round(sum(f_qty_use)::numeric, 6) from "
+                   "accounts_dep.smena_gds_use where id_smena = "_s
+                + id + u"))::text from accounts_dep.smena_write_off where id_cons is not null and id_smena = "_s + id)
+                .toText(),
             u"true"_s); // what it took from each consignment, kept for a reversal
 
         db::Connection master;
@@ -328,10 +341,11 @@ select string_agg(p.oid::regprocedure::text, ', ')
         master.execute(u"insert into accounts_dep.person_temp (id_smena, id_person) select "_s + other
             + u", id from cmn_contractor.person where s_code = '1030'"_s);
         master.execute(u"select accounts_dep.divide_between_person("_s + other + u")"_s);
-        QCOMPARE(scalar(u"select string_agg(distinct login || ' ' || action, '; ') from accounts_dep.smena_history where "
-                        "id > (select max(id) from accounts_dep.smena_history where action = 'бригада: добавление') and "
-                        "action not like 'материал%' and action not like 'бригада%'"_s)
-                     .toText(),
+        QCOMPARE(
+            scalar(u"select string_agg(distinct login || ' ' || action, '; ') from accounts_dep.smena_history where "
+                   "id > (select max(id) from accounts_dep.smena_history where action = 'бригада: добавление') and "
+                   "action not like 'материал%' and action not like 'бригада%'"_s)
+                .toText(),
             u"master деление"_s);
     }
 
@@ -353,7 +367,8 @@ select string_agg(p.oid::regprocedure::text, ', ')
         const QString last = scalar(u"select max(id) from accounts_dep.smena"_s).toText();
         divideRecord(master, id.toLongLong());
         db::Query shares(sys(),
-            u"select s.id, s.kol_vo, (select sum(f_qty_use) from accounts_dep.smena_gds_use u where u.id_smena = s.id) as used "
+            u"select s.id, s.kol_vo, (select sum(f_qty_use) from accounts_dep.smena_gds_use u where u.id_smena = s.id) "
+            u"as used "
             "from accounts_dep.smena s where s.id = "_s
                 + id + u" or s.id > "_s + last + u" order by s.id"_s);
         shares.open();
@@ -371,11 +386,13 @@ select string_agg(p.oid::regprocedure::text, ', ')
         kontrol.ADO_DB.open(as(u"kontrol1"_s));
         for (int i = 0; i < 3; ++i)
             acceptRecord(kontrol, shares.value(i, 0).toId());
-        QCOMPARE(scalar(u"select round(sum(qty)::numeric, 6) from accounts_dep.smena_write_off w where w.id_cons is not null "
-                        "and w.id_smena in ("_s
-                     + shares.value(0, 0).toText() + u", "_s + shares.value(1, 0).toText() + u", "_s
-                     + shares.value(2, 0).toText() + u")"_s)
-                     .toDouble(),
+        QCOMPARE(
+            scalar(
+                u"select round(sum(qty)::numeric, 6) from accounts_dep.smena_write_off w where w.id_cons is not null "
+                "and w.id_smena in ("_s
+                + shares.value(0, 0).toText() + u", "_s + shares.value(1, 0).toText() + u", "_s
+                + shares.value(2, 0).toText() + u")"_s)
+                .toDouble(),
             1.0);
     }
 
@@ -386,19 +403,20 @@ select string_agg(p.oid::regprocedure::text, ', ')
         master.open(as(u"master"_s));
         const QString oper = scalar(u"select min(o_id) from accounts_dep.norm"_s).toText();
         master.execute(u"update accounts_dep.norm set price = price * 2 where o_id = "_s + oper);
-        master.execute(u"insert into accounts_dep.vid_oper (vid) values ('Сварка')"_s);
-        master.execute(u"delete from accounts_dep.vid_oper where vid = 'Сварка'"_s);
+        master.execute(u"insert into accounts_dep.vid_oper (vid) values ('Ъ-сварка')"_s);
+        master.execute(u"delete from accounts_dep.vid_oper where vid = 'Ъ-сварка'"_s);
         master.execute(u"update accounts_dep.izdel set nom = 'x' where id = 1001"_s);
         QCOMPARE(scalar(u"select string_agg(login || ' ' || tbl || ' ' || action, '; ' order by id) from "
-                        "accounts_dep.catalog_history where tbl <> 'norm'"_s)
+                        "accounts_dep.catalog_history where login = 'master' and tbl <> 'norm'"_s)
                      .toText(),
             u"master vid_oper добавление; master vid_oper удаление; master izdel изменение"_s);
-        QVERIFY(scalar(u"select bool_and((before ->> 'price')::float8 * 2 = (after ->> 'price')::float8) from "
-                       "accounts_dep.catalog_history where tbl = 'norm'"_s)
-                    .toText()
-            == u"true"_s);
+        QCOMPARE(scalar(u"select bool_and((before ->> 'price')::float8 * 2 = (after ->> 'price')::float8)::text from "
+                        "accounts_dep.catalog_history where login = 'master' and tbl = 'norm'"_s)
+                     .toText(),
+            u"true"_s);
         QCOMPARE(outcome(master, u"delete from accounts_dep.catalog_history"_s), u"42501"_s);
-        QCOMPARE(outcome(master, u"insert into accounts_dep.catalog_history (tbl, action, row_id) values ('x', 'x', 1)"_s),
+        QCOMPARE(
+            outcome(master, u"insert into accounts_dep.catalog_history (tbl, action, row_id) values ('x', 'x', 1)"_s),
             u"42501"_s);
         db::Connection dba;
         dba.open(test::adminSettings(db_->name()));
@@ -431,7 +449,7 @@ select string_agg(p.oid::regprocedure::text, ', ')
         r.shift = 1;
         r.hours = 1;
         r.line = scalar(u"select min(id) from mnf_doc.doc_item where id_gds = 1001"_s).toId();
-        sys().execute(u"update mnf_doc.doc_item set f_qty = f_qty + 10 where id = "_s + QString::number(r.line));
+        db_->load(u"update mnf_doc.doc_item set f_qty = f_qty + 10 where id = "_s + QString::number(r.line));
         QVERIFY(insertRecord(master, r, QDate::currentDate()) > 0);
         econom.execute(u"rollback"_s);
     }

@@ -31,7 +31,7 @@ using namespace tabel;
 class EntryTest : public QObject {
     Q_OBJECT
     std::unique_ptr<test::AppFixture> fx_;
-    const QDate day { 2027, 3, 1 };
+    const QDate day { 2021, 3, 1 };
 
     app::Forms& forms() { return fx_->forms(); }
     db::TDataModule6& dm() { return forms().dataModule(); }
@@ -145,7 +145,7 @@ private slots:
             u"2.5|7|400000000001|1001|6005|no"_s);
         QCOMPARE(
             scalar(
-                u"select d1 from accounts_dep.h_tabel where w_id = 1001 and smena = 1 and month = 3 and year = 2027"_s)
+                u"select d1 from accounts_dep.h_tabel where w_id = 1001 and smena = 1 and month = 3 and year = 2021"_s)
                 .toInt(),
             7);
 
@@ -182,7 +182,7 @@ private slots:
             u"3|5|no"_s);
         QCOMPARE(
             scalar(
-                u"select d1 from accounts_dep.h_tabel where w_id = 1001 and smena = 1 and month = 3 and year = 2027"_s)
+                u"select d1 from accounts_dep.h_tabel where w_id = 1001 and smena = 1 and month = 3 and year = 2021"_s)
                 .toInt(),
             5);
 
@@ -350,6 +350,7 @@ private slots:
         r.product = 1001;
         r.operation = scalar(u"select min(id) from accounts_dep.oper where i_id = 1001"_s).toId();
         r.quantity = 1;
+        r.price = test::rulePrice(dm().ADO_DB, r.operation);
         r.date = day;
         r.line = 400000000001;
         const Id id = insertRecord(dm(), r, day);
@@ -380,7 +381,7 @@ private slots:
         r.worker = 1002;
         r.product = 1001;
         r.operation = scalar(u"select min(id) from accounts_dep.oper where i_id = 1001"_s).toId();
-        r.price = 10;
+        r.price = test::rulePrice(dm().ADO_DB, r.operation);
         r.quantity = 1;
         r.date = day;
         r.shift = 1;
@@ -393,7 +394,7 @@ private slots:
         const Id second = insertRecord(dm(), r, day);
         QCOMPARE(
             scalar(
-                u"select d1 from accounts_dep.h_tabel where w_id = 1002 and smena = 1 and month = 3 and year = 2027"_s)
+                u"select d1 from accounts_dep.h_tabel where w_id = 1002 and smena = 1 and month = 3 and year = 2021"_s)
                 .toInt(),
             7);
         test::click(journal().Button8);
@@ -414,12 +415,12 @@ private slots:
         QCOMPARE(dm().Smena1.recordCount(), 1);
         QCOMPARE(
             scalar(
-                u"select d1 from accounts_dep.h_tabel where w_id = 1002 and smena = 1 and month = 3 and year = 2027"_s)
+                u"select d1 from accounts_dep.h_tabel where w_id = 1002 and smena = 1 and month = 3 and year = 2021"_s)
                 .toInt(),
             4);
 
         // another copy accepted the record meanwhile: refused with a message, nothing deleted
-        dm().ADO_DB.execute(u"update accounts_dep.smena set ok = 'ok' where id = "_s + QString::number(second));
+        fx_->db().load(u"update accounts_dep.smena set ok = 'ok' where id = "_s + QString::number(second));
         prompter().clear();
         prompter().answer(ui::Answer::Yes);
         test::click(journal().Button3);

@@ -28,7 +28,7 @@ using namespace tabel;
 class MaterialsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<test::AppFixture> fx_;
-    const QDate day { 2027, 3, 1 };
+    const QDate day { 2021, 3, 1 };
 
     app::Forms& forms() { return fx_->forms(); }
     db::TDataModule6& dm() { return forms().dataModule(); }
@@ -45,7 +45,7 @@ class MaterialsTest : public QObject {
         r.worker = worker;
         r.product = 9101;
         r.operation = 9101;
-        r.price = 10;
+        r.price = test::rulePrice(dm().ADO_DB, r.operation);
         r.quantity = quantity;
         r.defects = defects;
         r.date = day;
@@ -57,10 +57,9 @@ class MaterialsTest : public QObject {
     }
     void stock(double total, double reserved)
     {
-        dm().ADO_DB.execute(
+        fx_->db().load(
             u"update cmn_gds_and_srv.consignment set f_qty = "_s + QString::number(total) + u" where id = 9102"_s);
-        dm().ADO_DB.execute(
-            u"update mnf_doc.reserve set f_qty = "_s + QString::number(reserved) + u" where id = 9102"_s);
+        fx_->db().load(u"update mnf_doc.reserve set f_qty = "_s + QString::number(reserved) + u" where id = 9102"_s);
     }
     // Opens the record in the editor from the journal (change mode) and runs fn.
     void inEditor(Id id, const std::function<void(entry::TForm11&)>& fn)
@@ -110,14 +109,14 @@ private slots:
     void init()
     {
         fx_ = std::make_unique<test::AppFixture>();
-        dm().ADO_DB.execute(uR"(
+        fx_->db().load(uR"(
 insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, s_unit) values
   (9101, 'Ъ-изделие', 'шт.'), (9102, 'Ъ-краска', 'кг'), (9103, 'Ъ-лист', 'шт.'), (9104, 'Ъ-винт', 'шт.');
 insert into cmn_gds_and_srv.gds_attr (id, i_id, f_color_qty) values (9101, 9101, 0.25);
 insert into mnf_operation.operation (id, id_gds_to, id_gds_from, f_qty_from) values (9101, 9101, 9103, 2), (9102, 9101, 9104, 0);
 insert into cmn_gds_and_srv.consignment (id, id_gds, s_caption, s_stock, f_qty) values
   (9102, 9102, 'партия 1', 'склад ЛКМ', 100), (9103, 9103, 'партия 2', 'склад', 1000), (9104, 9104, 'партия 3', 'склад', 1000);
-insert into mnf_doc.doc (id, s_number, d_date) values (9100, '9100', date '2027-02-01');
+insert into mnf_doc.doc (id, s_number, d_date) values (9100, '9100', date '2021-02-01');
 insert into mnf_doc.doc_item (id, id_doc, id_gds, id_gds_color, f_qty) values (9100, 9100, 9101, 9102, 100);
 insert into mnf_doc.reserve (id, id_doc, id_gds, f_qty) values (9102, 9100, 9102, 0);
 insert into accounts_dep.izdel (id, marka, nom, massa) values (9101, 'Ъ-изделие', 'т', 1);
@@ -172,8 +171,7 @@ insert into accounts_dep.oper (id, vid, naimen, i_id, cena_new) values (9101, 5,
     {
         stock(0.7, 0.3); // 0.4 free, 0.3 reserved for the requisition
         const Id other = newRecord(1002);
-        dm().ADO_DB.execute(
-            u"insert into mnf_doc.doc (id, s_number, d_date) values (9200, '9200', date '2027-02-01')"_s);
+        fx_->db().load(u"insert into mnf_doc.doc (id, s_number, d_date) values (9200, '9200', date '2021-02-01')"_s);
         const Id id = newRecord();
         inEditor(id, [&](entry::TForm11& e) {
             addMaterial(e, 9102, [&](entry::TForm24& d) {
@@ -381,7 +379,7 @@ insert into accounts_dep.oper (id, vid, naimen, i_id, cena_new) values (9101, 5,
         for (int r = 0; r < workers.recordCount(); ++r)
             QCOMPARE(
                 scalar(
-                    u"select d1 from accounts_dep.h_tabel where smena = 1 and month = 3 and year = 2027 and w_id = "_s
+                    u"select d1 from accounts_dep.h_tabel where smena = 1 and month = 3 and year = 2021 and w_id = "_s
                     + workers.value(r, 0).toText())
                     .toInt(),
                 6);

@@ -26,7 +26,7 @@
 using namespace Qt::StringLiterals;
 using namespace tabel;
 
-// The journal over records of its own on two dates of its own: Monday 1 and Saturday 6 March 2027.
+// The journal over records of its own on two dates of its own: Monday 1 and Saturday 6 March 2021.
 class JournalTest : public QObject {
     Q_OBJECT
     std::unique_ptr<test::AppFixture> fx_;
@@ -50,18 +50,16 @@ private slots:
     void init()
     {
         fx_ = std::make_unique<test::AppFixture>();
-        db::Connection& c = dm().ADO_DB;
         // worker, product, operation, quantity, defects, shift, mark, price, colour
-        c.execute(uR"(
+        fx_->db().load(uR"(
 insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cena, color, time, vvod, ok, prize, id_doc, id_doc_item)
-select w, p, (select min(id) from accounts_dep.oper where i_id = p), q, b, date '2027-03-01', s, c, col, 8,
-       timestamp '2027-03-01 17:00', ok, 0, d, 400000000001
+select w, p, (select min(id) from accounts_dep.oper where i_id = p), q, b, date '2021-03-01', s, c, col, 8,
+       timestamp '2021-03-01 17:00', ok, 0, d, 400000000001
 from (values
   (1001, 1001, 10, 1, 1, 'no', 12.5, 9003, 300000000152),
   (1002, 1005, 5, 0, 1, 'ok', 20.0, 0, 300000000151),
   (1003, 1009, 7, 0, 1, 'да', 3.3333, 1, 300000000154),
   (1004, 1001, 1, 0, 1, 'ta', 1.0, 0, 300000000151),
-  (1005, 1001, 1, 0, 1, null, 1.0, 0, 300000000151),
   (1012, 1002, 4, 0, 1, 'no', 9.0, 0, 300000000155),
   (1006, 1003, 2, 0, 2, 'no', 15.0, 0, 300000000152),
   (1007, 1004, 3, 0, 2, 'ok', 15.0, 0, 300000000152),
@@ -69,13 +67,13 @@ from (values
   (1009, 1014, 1, 0, 4, 'no', 30.0, 0, 300000000152)
 ) v(w, p, q, b, s, ok, c, col, d);
 insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cena, color, time, vvod, ok, prize, id_doc, id_doc_item)
-select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2, 0, date '2027-03-06', 1, 25.0, 0, 8,
-       timestamp '2027-03-06 12:00', 'no', 0, 300000000152, 400000000001;
+select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2, 0, date '2021-03-06', 1, 25.0, 0, 8,
+       timestamp '2021-03-06 12:00', 'no', 0, 300000000152, 400000000001;
 )"_s);
         for (int shift = 1; shift <= 4; ++shift)
             dm().smenaQuery(shift).setParam(u"ok"_s, u"ta"_s);
         journal().show();
-        showDate(QDate(2027, 3, 1));
+        showDate(QDate(2021, 3, 1));
     }
     void cleanup()
     {
@@ -85,7 +83,7 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
 
     void eachShiftInItsQueryHiddenMarksLeftOut()
     {
-        QCOMPARE(column(1, u"fio"_s).size(), 4); // "ta" and the null mark are left out
+        QCOMPARE(column(1, u"fio"_s).size(), 4); // "ta" is left out (the server allows no record without a mark)
         QVERIFY(!column(1, u"ok"_s).contains(u"ta"_s));
         QCOMPARE(column(1, u"w_id"_s), (QStringList { u"1001"_s, u"1002"_s, u"1003"_s, u"1012"_s })); // by name
         QCOMPARE(column(2, u"w_id"_s), (QStringList { u"1006"_s, u"1007"_s }));
@@ -94,11 +92,11 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
         QCOMPARE(journal().DBGrid2->dataSet(), &dm().Smena1);
         QCOMPARE(journal().DBGrid2->cellText(0, 8), u"112,5"_s); // (10 - 1) × 12,5
         QCOMPARE(journal().DBGrid2->cellText(0, 4), u"RAL 9003 Сигнальный белый"_s);
-        QCOMPARE(journal().DBGrid2->cellText(0, 11), u"01.03.2027"_s);
+        QCOMPARE(journal().DBGrid2->cellText(0, 11), u"01.03.2021"_s);
         QVERIFY(journal().DBGrid2->isColumnHidden(9));
         QCOMPARE(journal().DBGrid2->columnWidth(0), 250);
         QCOMPARE(journal().DBGrid2->gridModel().headerData(12, Qt::Horizontal, Qt::DisplayRole).toString(), u"№ ЗВП"_s);
-        showDate(QDate(2027, 3, 2)); // a date without records
+        showDate(QDate(2021, 3, 2)); // a date without records
         QCOMPARE(journal().DBGrid2->gridModel().rowCount(), 0);
         clickTitle(0);
         QCOMPARE(journal().DBGrid2->gridModel().rowCount(), 0);
@@ -121,7 +119,7 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
             test::click(h.Button1);
         });
         journal().NHistory->trigger();
-        QCOMPARE(seen, (QStringList { u"sys добавление brak: 1"_s, u"sys изменение kol_vo: 10 → 11"_s }));
+        QCOMPARE(seen, (QStringList { u"tabel_dba загрузка brak: 1"_s, u"sys изменение kol_vo: 10 → 11"_s }));
         QCOMPARE(dm().Smena1.recordCount(), 4); // the journal as it was
     }
 
@@ -250,8 +248,8 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
 
     void restoringFromMinimisedKeepsTheUsersView()
     {
-        showDate(QDate(2027, 3, 6));
-        showDate(QDate(2027, 3, 1));
+        showDate(QDate(2021, 3, 6));
+        showDate(QDate(2021, 3, 1));
         clickTitle(6);
         test::clickCell(journal().DBGrid2, 2, 0);
         const int row = dm().Smena1.recNo();
@@ -263,7 +261,7 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
         QShowEvent show;
         QSpontaneKeyEvent::setSpontaneous(&show);
         QApplication::instance()->notify(&journal(), &show);
-        QCOMPARE(journal().DateT->date(), QDate(2027, 3, 1));
+        QCOMPARE(journal().DateT->date(), QDate(2021, 3, 1));
         QCOMPARE(dm().Smena1.sort(), u"kol_vo ASC"_s);
         QCOMPARE(dm().Smena1.recNo(), row);
         // a new display (hidden and shown by the program) activates the window again
@@ -288,7 +286,7 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
     void themeChangeRepaintsTheColouredControls()
     {
         test::click(journal().RadioButton2);
-        showDate(QDate(2027, 3, 6)); // "Выходной" ticked, red
+        showDate(QDate(2021, 3, 6)); // "Выходной" ticked, red
         test::choose(journal().ComboBox1, u"Carbon"_s);
         QCoreApplication::processEvents();
         const QPalette theme = QApplication::palette();
@@ -305,29 +303,29 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
     void weekendTicksTheDayOff()
     {
         QVERIFY(!journal().CBox1->isChecked());
-        showDate(QDate(2027, 3, 6));
+        showDate(QDate(2021, 3, 6));
         QVERIFY(journal().CBox1->isChecked());
         QCOMPARE(journal().CBox1->palette().color(QPalette::Window), QColor(255, 0, 0));
         QVERIFY(journal().CBox1->font().bold());
         QCOMPARE(column(1, u"w_id"_s), QStringList { u"1010"_s });
-        showDate(QDate(2027, 3, 1));
+        showDate(QDate(2021, 3, 1));
         QVERIFY(!journal().CBox1->isChecked());
         QVERIFY(!journal().CBox1->font().bold());
 
         // a day chosen in the calendar reloads the records
-        showDate(QDate(2027, 3, 6));
+        showDate(QDate(2021, 3, 6));
         QCOMPARE(column(1, u"w_id"_s), QStringList { u"1010"_s });
         QVERIFY(journal().CBox1->isChecked());
-        showDate(QDate(2027, 3, 1));
+        showDate(QDate(2021, 3, 1));
 
         // a date typed in reloads with Enter
         journal().DateT->setFocus();
         journal().DateT->setSelectedSection(QDateTimeEdit::DaySection);
         QTest::keyClicks(journal().DateT, u"06"_s);
-        QCOMPARE(journal().DateT->date(), QDate(2027, 3, 6));
+        QCOMPARE(journal().DateT->date(), QDate(2021, 3, 6));
         QTest::keyClick(journal().DateT, Qt::Key_Return);
         QCOMPARE(column(1, u"w_id"_s), QStringList { u"1010"_s });
-        QCOMPARE(journal().loadedDate(), QDate(2027, 3, 6));
+        QCOMPARE(journal().loadedDate(), QDate(2021, 3, 6));
     }
 
     void dateChangedByKeyboardIsLoadedOnceCommitted()
@@ -338,19 +336,19 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
         journal().DateT->setSelectedSection(QDateTimeEdit::DaySection);
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(journal().DateT, Qt::Key_Up); // 1 → 6 March, one day per key
-        QCOMPARE(journal().DateT->date(), QDate(2027, 3, 6));
-        QCOMPARE(journal().loadedDate(), QDate(2027, 3, 1)); // not yet: the user is still choosing
-        QTRY_COMPARE(journal().loadedDate(), QDate(2027, 3, 6));
+        QCOMPARE(journal().DateT->date(), QDate(2021, 3, 6));
+        QCOMPARE(journal().loadedDate(), QDate(2021, 3, 1)); // not yet: the user is still choosing
+        QTRY_COMPARE(journal().loadedDate(), QDate(2021, 3, 6));
         QCOMPARE(column(1, u"w_id"_s), QStringList { u"1010"_s });
         QVERIFY(journal().CBox1->isChecked());
         // leaving the picker commits at once
         QVERIFY(journal().DBGrid2->hasFocus()); // the load moved the focus to the grid
         journal().DateT->setFocus();
         QTest::keyClick(journal().DateT, Qt::Key_Down);
-        QCOMPARE(journal().DateT->date(), QDate(2027, 3, 5));
+        QCOMPARE(journal().DateT->date(), QDate(2021, 3, 5));
         test::clickCell(journal().DBGrid2, 0, 0); // the user clicks into the grid
         QVERIFY(!journal().DateT->hasFocus());
-        QCOMPARE(journal().loadedDate(), QDate(2027, 3, 5));
+        QCOMPARE(journal().loadedDate(), QDate(2021, 3, 5));
     }
 
     void exitClosesTheJournal()

@@ -73,7 +73,7 @@ private slots:
     void init()
     {
         fx_ = std::make_unique<test::AppFixture>();
-        dm().ADO_DB.execute(uR"(
+        fx_->db().load(uR"(
 insert into cmn_contractor.person (id, s_code, s_caption, b_employee) values (990000000401, '99401', 'Ъ-Отчётов Иван', true);
 update accounts_dep.oper set naimen = 1 where id = 25;
 insert into mnf_doc.doc (id, s_number, d_date) values (9400, 'З-9400', date '2022-01-20');

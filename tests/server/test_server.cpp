@@ -419,8 +419,10 @@ private slots:
             Command ins(conn(),
                 u"insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values("_s
                 u"1001, "_s
-                    + QString::number(product) + u", "_s + QString::number(operation) + u", 12.5,"_s + qty
-                    + u", 0, to_date('10.12.2026', 'DD.MM.YYYY HH24:MI:SS'), 1, 0, 4, '10.12.2026', 'no', 0, "_s
+                    + QString::number(product) + u", "_s + QString::number(operation)
+                    + u", (select coalesce(round(min(price)::numeric, 4), 0) from accounts_dep.norm where o_id = "_s
+                    + QString::number(operation) + u"),"_s + qty
+                    + u", 0, to_date('10.12.2026', 'DD.MM.YYYY HH24:MI:SS'), 1, 0, 0, '10.12.2026', 'no', 0, "_s
                     + QString::number(doc) + u", "_s + QString::number(line) + u", 0, "_s + QString::number(product)
                     + u", 0) returning id"_s);
             return ins.executeReturning().toInt64();
@@ -505,7 +507,7 @@ private slots:
         // its month and year summaries); for periods that hold whole years, whole months, only
         // days, or nothing, the summary equals the sum over the records themselves.
         db_ = std::make_unique<test::FreshDatabase>();
-        conn().execute(uR"(
+        db_->load(uR"(
 insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cena, color, time, ok)
 select 1001, o.i_id, o.id, d.n * 1.25, d.n % 2, d.data, 1, 10, (array[null, 0, 1, 9003])[1 + d.n % 4], 1, 'no'
 from (values (date '2021-12-20', 1), (date '2021-12-31', 2), (date '2022-01-01', 3), (date '2022-01-05', 4),

@@ -1,6 +1,7 @@
 #include "support/test_db.h"
 
 #include "db/query.h"
+#include "domain/piece_price.h"
 
 #include <QCoreApplication>
 #include <atomic>
@@ -45,6 +46,14 @@ db::Value scalar(db::Connection& connection, const QString& sql)
     return q.isEmpty() ? db::Value() : q.value(0, 0);
 }
 
+double rulePrice(db::Connection& connection, qint64 operation, int shift)
+{
+    const double lowest = scalar(connection,
+        u"select coalesce(min(price), 0) from accounts_dep.norm where o_id = "_s + QString::number(operation))
+                              .toDouble();
+    return piecePrice(lowest, false, shift).final;
+}
+
 FreshDatabase::FreshDatabase(db::Driver driver)
 {
     static std::atomic<int> counter { 0 };
@@ -57,6 +66,17 @@ FreshDatabase::FreshDatabase(db::Driver driver)
     settings_ = serverSettings(name_);
     settings_.driver = driver;
     connection_.open(settings_);
+}
+
+void FreshDatabase::load(const QString& sql)
+{
+    db::Connection dba;
+    dba.open(adminSettings(name_));
+    dba.transaction([&] {
+        dba.execute(u"select accounts_dep.begin_server_write('загрузка')"_s);
+        dba.execute(sql);
+        dba.execute(u"select accounts_dep.end_server_write(null)"_s);
+    });
 }
 
 FreshDatabase::~FreshDatabase()

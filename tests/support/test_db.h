@@ -18,6 +18,10 @@ db::ConnectionSettings adminSettings(const QString& database);
 // temporary objects for any login.
 void createDatabaseCopy(db::Connection& admin, const QString& name, const QString& templ);
 
+// The piece price the server's price rule gives the operation on a working day in the shift:
+// what the program writes for it.
+double rulePrice(db::Connection& connection, qint64 operation, int shift = 1);
+
 // The first column of the first row of a statement's result; null when it gives no row.
 db::Value scalar(db::Connection& connection, const QString& sql);
 
@@ -33,6 +37,10 @@ public:
     db::Connection& connection() { return connection_; }
     const db::ConnectionSettings& settings() const { return settings_; }
     const QString& name() const { return name_; }
+    // Runs statements as the server's own load (the administrator, in one transaction named as
+    // the server's write): test data with the marks and prices it had when it was entered, as
+    // the demo's records are loaded.
+    void load(const QString& sql);
 
 private:
     QString name_;

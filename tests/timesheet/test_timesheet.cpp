@@ -58,7 +58,7 @@ private slots:
         fx_ = std::make_unique<test::AppFixture>();
         // two persons of one name (99101, 99102); hours in shift 2 on the Saturday and the Monday,
         // overtime on the Monday
-        dm().ADO_DB.execute(uR"(
+        fx_->db().load(uR"(
 insert into cmn_contractor.person (id, s_code, s_caption, b_employee) values
   (990000000101, '99101', 'Ъ-Двойник Иван', true), (990000000102, '99102', 'Ъ-Двойник Иван', true),
   (990000000103, '99103', 'Ъ-Третий Пётр', true);
@@ -124,13 +124,13 @@ from (values (99101, date '2022-03-05', 2, 8), (99102, date '2022-03-05', 2, 10)
     void aFailedRebuildShowsTheMonthAsItStays()
     {
         // February 2022 has a stored row with an 8 on the 30th, and the rebuild fails on the way
-        dm().ADO_DB.execute(uR"(
+        fx_->db().load(uR"(
 insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, data, smena, cena, time, ok)
 select 99103, 1001, min(id), 1, date '2022-02-01', 1, 10, 4, 'no' from accounts_dep.oper;
 update accounts_dep.h_tabel set d30 = 8 where w_id = 99103 and smena = 1 and month = 2 and year = 2022;
-create function pg_temp.refuse() returns trigger language plpgsql as $$
+create function public.refuse() returns trigger language plpgsql as $$
 begin raise exception 'Ъ-сбой перестроения'; end $$;
-create trigger refuse before insert or update or delete on accounts_dep.h_tabel for each row execute function pg_temp.refuse();
+create trigger refuse before insert or update or delete on accounts_dep.h_tabel for each row execute function public.refuse();
 )"_s);
         open(QDate(2022, 2, 10), [&](timesheet::TForm19& w) {
             const int row = rowOf(dm().H_Tabel_1, 99103);
@@ -183,7 +183,7 @@ create trigger refuse before insert or update or delete on accounts_dep.h_tabel 
     void printedTimesheet()
     {
         // 40 names in the month: two landscape pages, the caption and the day titles on both
-        dm().ADO_DB.execute(uR"(
+        fx_->db().load(uR"(
 insert into cmn_contractor.person (id, s_code, s_caption, b_employee)
 select 990000000200 + n, (99200 + n)::text, 'Ъ-Работник ' || lpad(n::text, 2, '0'), true from generate_series(1, 40) n;
 insert into accounts_dep.h_tabel (w_id, smena, month, year, d1, d31)
