@@ -31,7 +31,7 @@ using namespace tabel;
 class EntryTest : public QObject {
     Q_OBJECT
     std::unique_ptr<test::AppFixture> fx_;
-    const QDate day { 2027, 3, 1 };
+    const QDate day { 2026, 3, 1 }; // a day of the past: the server takes no record dated after tomorrow
 
     app::Forms& forms() { return fx_->forms(); }
     db::TDataModule6& dm() { return forms().dataModule(); }
@@ -145,7 +145,7 @@ private slots:
             u"2.5|7|400000000001|1001|6005|no"_s);
         QCOMPARE(
             scalar(
-                u"select d1 from accounts_dep.h_tabel where w_id = 1001 and smena = 1 and month = 3 and year = 2027"_s)
+                u"select d1 from accounts_dep.h_tabel where w_id = 1001 and smena = 1 and month = 3 and year = 2026"_s)
                 .toInt(),
             7);
 
@@ -182,7 +182,7 @@ private slots:
             u"3|5|no"_s);
         QCOMPARE(
             scalar(
-                u"select d1 from accounts_dep.h_tabel where w_id = 1001 and smena = 1 and month = 3 and year = 2027"_s)
+                u"select d1 from accounts_dep.h_tabel where w_id = 1001 and smena = 1 and month = 3 and year = 2026"_s)
                 .toInt(),
             5);
 
@@ -393,7 +393,7 @@ private slots:
         const Id second = insertRecord(dm(), r, day);
         QCOMPARE(
             scalar(
-                u"select d1 from accounts_dep.h_tabel where w_id = 1002 and smena = 1 and month = 3 and year = 2027"_s)
+                u"select d1 from accounts_dep.h_tabel where w_id = 1002 and smena = 1 and month = 3 and year = 2026"_s)
                 .toInt(),
             7);
         test::click(journal().Button8);
@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(dm().Smena1.recordCount(), 1);
         QCOMPARE(
             scalar(
-                u"select d1 from accounts_dep.h_tabel where w_id = 1002 and smena = 1 and month = 3 and year = 2027"_s)
+                u"select d1 from accounts_dep.h_tabel where w_id = 1002 and smena = 1 and month = 3 and year = 2026"_s)
                 .toInt(),
             4);
 
