@@ -391,8 +391,10 @@ void TForm11::Edit3Exit()
     if (Edit6->text().trimmed().isEmpty())
         Edit6->setText(u"0"_s);
     wholeIn(Edit6, hoursInADay, u"Время"_s);
-    if (Edit3->text().trimmed().isEmpty())
+    if (Edit3->text().trimmed().isEmpty()) {
         Edit3->setText(u"0"_s);
+        quantityTyped_ = false; // an erased quantity is none: the operation's proposal may fill it
+    }
     Edit8->setText(formatGeneral(v_.finalPrice));
     Edit7->setText(v_.basePrice ? formatGeneral(*v_.basePrice) : QString());
     Edit5->setText(formatGeneral(roundHalfEven(ui::readNumber(Edit3) * v_.finalPrice, 4)));
@@ -440,7 +442,7 @@ void TForm11::Button4Click()
         // the limit its save is held to; a quantity the user typed since the line was chosen stays
         if (v_.line != 0 && tag_ == 1 && v_.record == 0) {
             v_.required = openQuantity(dm_, v_.line, v_.operation, 0);
-            if (!quantityTyped_)
+            if (!quantityTyped_ || Edit3->text().trimmed().isEmpty())
                 Edit3->setText(formatGeneral(v_.required));
         }
     }

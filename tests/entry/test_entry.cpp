@@ -294,12 +294,14 @@ private slots:
     // quantity since the line was chosen; a typed quantity beyond it is refused at the save.
     void aTypedQuantityOutlivesTheOperationChoice_data()
     {
-        QTest::addColumn<QString>("typed"); // after the line, before the operation; "above": beyond the line
+        // after the line, before the operation; "above": beyond the line; "erased": typed, then erased
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("lineAgain"); // the line chosen anew after the typing
         QTest::newRow("typed") << u"10"_s << false;
         QTest::newRow("nothing typed") << QString() << false;
         QTest::newRow("typed, then the line anew") << u"10"_s << true;
         QTest::newRow("typed beyond the line") << u"above"_s << false;
+        QTest::newRow("typed, then erased") << u"erased"_s << false;
     }
     void aTypedQuantityOutlivesTheOperationChoice()
     {
@@ -313,6 +315,13 @@ private slots:
             chooseKey(e.LCB_id_doc_item, u"id"_s, qint64(400000000002));
             if (typed == u"above"_s)
                 typed = formatGeneral(e.values().required + 1);
+            if (typed == u"erased"_s) {
+                retype(e.Edit3, u"10"_s);
+                e.Edit3->selectAll();
+                QTest::keyClick(e.Edit3, Qt::Key_Backspace);
+                QVERIFY(e.Edit3->text().isEmpty());
+                typed.clear();
+            }
             if (!typed.isEmpty())
                 retype(e.Edit3, typed);
             if (lineAgain)
