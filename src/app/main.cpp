@@ -1,5 +1,6 @@
 // The program: builds the application and its windows, then runs the event loop.
 #include "app/forms.h"
+#include "app/language.h"
 #include "batch/batch.h"
 #include "core/error.h"
 #include "db/connection_settings.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
             qputenv("XDG_RUNTIME_DIR", dir);
     }
     QApplication app(argc, argv);
+    tabel::app::speakRussian(app); // whatever the desktop's locale, before the first widget
     tabel::app::SiteSettings site;
     try {
         site = tabel::app::SiteSettings::read();

@@ -41,7 +41,12 @@ constexpr qint64 hoursInADay = 24;
 
 int wholeIn(const QLineEdit* box, qint64 highest, const QString& what)
 {
-    const qint64 v = ui::readWhole(box);
+    qint64 v = 0;
+    try {
+        v = ui::readWhole(box); // a fraction is refused, never rounded
+    } catch (const ConversionError& e) {
+        throw ConversionError(what + u": "_s + e.text());
+    }
     if (v < 0 || v > highest)
         throw ConversionError(what + u": "_s + quoted(box->text().trimmed()) + u" — вне допустимых пределов (0 … "_s
             + QString::number(highest) + u")"_s);
@@ -117,6 +122,7 @@ TForm11::TForm11(ui::Prompter& prompter, db::TDataModule6& dm, app::TForm1& jour
     on(Button9, &QPushButton::clicked, &TForm11::Button9Click);
     for (QLineEdit* box : { Edit1, Edit2, Edit3, Edit4, Edit6 })
         box->installEventFilter(this);
+    connect(Edit3, &QLineEdit::textEdited, this, [this] { quantityTyped_ = true; });
 }
 
 void TForm11::layOut()
@@ -128,10 +134,8 @@ void TForm11::layOut()
     }
     for (QPushButton* b : { Button3, Button4 })
         b->setFixedWidth(30);
-    for (QLineEdit* box : { Edit3, Edit7, Edit8, Edit5 })
+    for (QLineEdit* box : { Edit3, Edit6, Edit4, Edit7, Edit8, Edit5 })
         ui::NumberKeyFilter::install(box);
-    for (QLineEdit* box : { Edit6, Edit4 })
-        ui::NumberKeyFilter::install(box, true);
     for (QLineEdit* box : { Edit7, Edit8, Edit5 })
         box->setEnabled(false);
     ui::makeDateBox(DTimeP);
@@ -253,6 +257,7 @@ void TForm11::setUpAdd(const QDate& day)
     setWindowTitle(u"Заведение новой позиции"_s);
     tag_ = 1;
     v_ = Values {};
+    quantityTyped_ = false;
 
     defaultRequisitionStatements();
     v_mnf_requisition.close();
@@ -386,8 +391,10 @@ void TForm11::Edit3Exit()
     if (Edit6->text().trimmed().isEmpty())
         Edit6->setText(u"0"_s);
     wholeIn(Edit6, hoursInADay, u"Время"_s);
-    if (Edit3->text().trimmed().isEmpty())
+    if (Edit3->text().trimmed().isEmpty()) {
         Edit3->setText(u"0"_s);
+        quantityTyped_ = false; // an erased quantity is none: the operation's proposal may fill it
+    }
     Edit8->setText(formatGeneral(v_.finalPrice));
     Edit7->setText(v_.basePrice ? formatGeneral(*v_.basePrice) : QString());
     Edit5->setText(formatGeneral(roundHalfEven(ui::readNumber(Edit3) * v_.finalPrice, 4)));
@@ -432,10 +439,11 @@ void TForm11::Button4Click()
         v_.finalPrice = chosen->price.final;
         Edit2->setText(chosen->productText);
         // a new record on a line is proposed what the chosen operation may still make there,
-        // the limit its save is held to
+        // the limit its save is held to; a quantity the user typed since the line was chosen stays
         if (v_.line != 0 && tag_ == 1 && v_.record == 0) {
             v_.required = openQuantity(dm_, v_.line, v_.operation, 0);
-            Edit3->setText(formatGeneral(v_.required));
+            if (!quantityTyped_ || Edit3->text().trimmed().isEmpty())
+                Edit3->setText(formatGeneral(v_.required));
         }
     }
     const bool paint = Edit2->text().toUpper().contains(u"КРАСКА"_s);

@@ -157,6 +157,7 @@ private:
     TForm24& materials_;
     int tag_ = 0;
     Values v_;
+    bool quantityTyped_ = false; // the user typed into "Кол-во" since the line was chosen
 };
 
 } // namespace tabel::entry

@@ -93,6 +93,7 @@ void TForm11::LCB_id_doc_itemCloseUp()
         db::Query& lines = goodsMode ? get_doc_by_gds : v_mnf_requisition_item;
         const db::Value quantity = lines.field(goodsMode ? u"f_qty_need"_s : u"f_qty"_s);
         Edit3->setText(quantity.toText());
+        quantityTyped_ = false; // the line's quantity is a proposal again
         v_.required = quantity.toDouble();
         v_.requisition = lines.field(u"id_doc"_s).toId();
         v_.line = lines.field(u"id"_s).toId();

@@ -31,7 +31,7 @@ using namespace tabel;
 class EntryTest : public QObject {
     Q_OBJECT
     std::unique_ptr<test::AppFixture> fx_;
-    const QDate day { 2021, 3, 1 };
+    const QDate day { 2021, 3, 1 }; // a day of the past: the server takes no record dated after tomorrow
 
     app::Forms& forms() { return fx_->forms(); }
     db::TDataModule6& dm() { return forms().dataModule(); }
@@ -122,7 +122,7 @@ private slots:
             QCOMPARE(e.Edit5->isEnabled(), e.Edit2->text().toUpper().contains(u"КРАСКА"_s));
             retype(e.Edit3, u"2.5"_s);
             QCOMPARE(e.Edit3->text(), u"2,5"_s);
-            retype(e.Edit6, u"7x"_s); // the hours box takes digits only
+            retype(e.Edit6, u"7x"_s); // the hours box takes no letters
             QCOMPARE(e.Edit6->text(), u"7"_s);
             test::click(e.Button1);
             QVERIFY(prompter().texts().isEmpty());
@@ -288,6 +288,106 @@ private slots:
                 u"select id_doc || '/' || id_doc_item from accounts_dep.smena where id = (select max(id) from accounts_dep.smena)"_s)
                 .toText(),
             u"300000000151/400000000002"_s);
+    }
+
+    // What the operation may still make on the line is proposed only while the user has typed no
+    // quantity since the line was chosen; a typed quantity beyond it is refused at the save.
+    void aTypedQuantityOutlivesTheOperationChoice_data()
+    {
+        // after the line, before the operation; "above": beyond the line; "erased": typed, then erased
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("lineAgain"); // the line chosen anew after the typing
+        QTest::newRow("typed") << u"10"_s << false;
+        QTest::newRow("nothing typed") << QString() << false;
+        QTest::newRow("typed, then the line anew") << u"10"_s << true;
+        QTest::newRow("typed beyond the line") << u"above"_s << false;
+        QTest::newRow("typed, then erased") << u"erased"_s << false;
+    }
+    void aTypedQuantityOutlivesTheOperationChoice()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, lineAgain);
+        entry::TForm11& e = editor();
+        const qint64 before = records();
+        prompter().whileOpen([&](QDialog&) {
+            test::click(e.RG1Requisition);
+            chooseKey(e.LCB_id_doc, u"id"_s, qint64(300000000151));
+            chooseKey(e.LCB_id_doc_item, u"id"_s, qint64(400000000002));
+            if (typed == u"above"_s)
+                typed = formatGeneral(e.values().required + 1);
+            if (typed == u"erased"_s) {
+                retype(e.Edit3, u"10"_s);
+                e.Edit3->selectAll();
+                QTest::keyClick(e.Edit3, Qt::Key_Backspace);
+                QVERIFY(e.Edit3->text().isEmpty());
+                typed.clear();
+            }
+            if (!typed.isEmpty())
+                retype(e.Edit3, typed);
+            if (lineAgain)
+                chooseKey(e.LCB_id_doc_item, u"id"_s, qint64(400000000002));
+            prompter().whileOpen([&](QDialog&) { pickFirst(forms().workers(), u"Александров"_s); });
+            test::click(e.Button3);
+            prompter().whileOpen([&](QDialog&) { pickFirst(forms().operations(), {}); });
+            test::click(e.Button4);
+            const double open = openQuantity(dm(), e.values().line, e.values().operation, 0);
+            QVERIFY(open > 10);
+            const QString expected = typed.isEmpty() || lineAgain ? formatGeneral(open) : typed;
+            QCOMPARE(e.Edit3->text(), expected);
+            QCOMPARE(e.Edit5->text(), formatGeneral(roundHalfEven(parseNumber(expected) * e.values().finalPrice, 4)));
+            test::click(e.Button1);
+            if (parseNumber(expected) > open) {
+                QCOMPARE(prompter().texts(), QStringList { u"Количество изделий не может быть больше требуемого!"_s });
+                prompter().clear();
+                QCOMPARE(records(), before);
+            } else {
+                QCOMPARE(prompter().texts(), QStringList {});
+                QCOMPARE(
+                    scalar(u"select kol_vo from accounts_dep.smena where id = "_s + QString::number(e.values().record))
+                        .toDouble(),
+                    parseNumber(expected));
+            }
+        });
+        test::click(journal().Button1);
+    }
+
+    // Hours and defects are whole numbers: a typed fraction is refused with the conversion
+    // message, never read as another number.
+    void aFractionInAWholeNumberBoxIsRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hours, comma") << u"Edit6"_s << u"1,5"_s << u"1,5"_s;
+        QTest::newRow("hours, point") << u"Edit6"_s << u"7.5"_s << u"7,5"_s;
+        QTest::newRow("defects, comma") << u"Edit4"_s << u"2,5"_s << u"2,5"_s;
+    }
+    void aFractionInAWholeNumberBoxIsRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        entry::TForm11& e = editor();
+        const qint64 before = records();
+        prompter().whileOpen([&](QDialog&) {
+            fillGoodsMode(u"Абрамов"_s);
+            retype(e.Edit3, u"1"_s);
+            QLineEdit* whole = box == u"Edit6"_s ? e.Edit6 : e.Edit4;
+            retype(whole, typed);
+            QCOMPARE(whole->text(), shown);
+            QTest::keyClick(whole, Qt::Key_Tab); // leaving the box
+            test::click(e.Button1);
+            QVERIFY(!prompter().shown().empty());
+            for (const auto& message : prompter().shown()) {
+                QVERIFY(message.generalError);
+                QVERIFY2(message.text.contains(u"«"_s + shown + u"»"_s), qPrintable(message.text));
+            }
+            QCOMPARE(whole->text(), shown);
+            QCOMPARE(e.values().record, 0);
+            prompter().clear();
+        });
+        test::click(journal().Button1);
+        QCOMPARE(records(), before);
     }
 
     void wheelChoosesALineAndALostConnectionKeepsTheBoxes()

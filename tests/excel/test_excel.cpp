@@ -9,9 +9,29 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 using namespace tabel;
+
+namespace {
+
+void writeScript(const QString& path, const QString& body)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + body.toUtf8() + "\n");
+    f.close();
+    QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
 
 // The spreadsheet link: its results and messages over a backend that fails where asked, and the
 // real workbook read back from its file.
@@ -165,6 +185,57 @@ private slots:
         QCOMPARE(sheet.at(2, 9)->text.toDouble(), 1.5e-7);
         QVERIFY(sheet.widths.at(1) >= longName.size()); // fitted to its longest text
         QVERIFY(!sheet.widths.count(2)); // not asked to fit
+    }
+
+    // The desktop's own opener: a workbook goes to the application the desktop's file associations
+    // name for it; where none is named (or they cannot be asked), nothing is handed over and the
+    // user is told where the file is.
+    void theDesktopOpensTheWorkbookOrSaysWhereItIs_data()
+    {
+        QTest::addColumn<QString>("application"); // what the associations name for a workbook
+        QTest::addColumn<bool>("tools"); // the desktop's tools (xdg-utils) are there to ask
+        QTest::newRow("an application") << u"libreoffice-calc.desktop"_s << true;
+        QTest::newRow("no application") << QString() << true;
+        QTest::newRow("no desktop tools") << QString() << false;
+    }
+    void theDesktopOpensTheWorkbookOrSaysWhereItIs()
+    {
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+        QSKIP("the file associations of a Linux desktop");
+#endif
+        QFETCH(QString, application);
+        QFETCH(bool, tools);
+        // stand-ins for xdg-utils: xdg-mime names the application, xdg-open notes what it was given
+        QTemporaryDir bin;
+        const QString handed = bin.filePath(u"handed"_s);
+        if (tools) {
+            writeScript(bin.filePath(u"xdg-mime"_s), u"echo '"_s + application + u"'"_s);
+            writeScript(bin.filePath(u"xdg-open"_s), u"echo \"$1\" > '"_s + handed + u"'"_s);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        QTemporaryDir books;
+        test::ScriptedPrompter prompter;
+        {
+            excel::ExcelLink link(prompter, std::make_unique<excel::XlsxBackend>(books.path()));
+            QCOMPARE(link.OpenWorkbook(QString()), 1);
+            QCOMPARE(link.WriteCell(1, 1, 1, u"Марка"_s, false, false, false), 1);
+            link.SetVisible(true);
+        }
+        qputenv("PATH", path);
+        const QStringList files = QDir(books.path()).entryList({ u"*.xlsx"_s }, QDir::Files);
+        QCOMPARE(files.size(), 1); // written, and kept
+        const QString book = books.filePath(files[0]);
+        if (!application.isEmpty()) {
+            QVERIFY(prompter.shown().empty());
+            // xdg-open runs on its own, given the file's path or its URL
+            QTRY_COMPARE(QUrl::fromUserInput(readText(handed).trimmed()).toLocalFile(), book);
+            return;
+        }
+        QCOMPARE(prompter.shown().size(), size_t(1));
+        QVERIFY2(prompter.shown()[0].text.contains(book), qPrintable(prompter.shown()[0].text));
+        QCOMPARE(prompter.shown()[0].flags, 64);
+        QVERIFY(!QFile::exists(handed));
     }
 
     void workbookFileFailures()

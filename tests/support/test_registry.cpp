@@ -1,5 +1,7 @@
 #include "support/test_registry.h"
 
+#include "app/language.h"
+
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
@@ -33,6 +35,7 @@ int runRegisteredTests(int argc, char** argv)
         std::_Exit(3);
     });
     QApplication app(argc, argv);
+    app::speakRussian(app); // the windows under test speak as the program's do
     int failed = 0;
     for (const TestFactory& make : registry()) {
         const std::unique_ptr<QObject> test = make();
