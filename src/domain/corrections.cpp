@@ -48,8 +48,8 @@ QVector<ClosedMonth> closedMonths(db::TDataModule6& dm)
     q.open();
     QVector<ClosedMonth> months;
     for (int i = 0; i < q.recordCount(); ++i)
-        months.push_back({ q.value(i, 0).toDate(), q.value(i, 1).toDateTime(), q.value(i, 2).toText(),
-            q.value(i, 3).toText() });
+        months.push_back(
+            { q.value(i, 0).toDate(), q.value(i, 1).toDateTime(), q.value(i, 2).toText(), q.value(i, 3).toText() });
     return months;
 }
 
@@ -59,6 +59,13 @@ bool isMonthClosed(db::TDataModule6& dm, int year, int month)
     q.setParam(u"day"_s, QDate(year, month, 1));
     q.open();
     return q.field(u"closed"_s).toBool();
+}
+
+bool mayReopenMonths(db::TDataModule6& dm)
+{
+    db::Query q(dm.ADO_DB, u"select pg_has_role(session_user, 'tabel_reopen', 'member') as may"_s);
+    q.open();
+    return q.field(u"may"_s).toBool();
 }
 
 Reversals reversalsOn(db::TDataModule6& dm, const QDate& date, int shift)
