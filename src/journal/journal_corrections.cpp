@@ -18,18 +18,19 @@ using namespace Qt::StringLiterals;
 namespace tabel::app {
 namespace {
 
-// The marks' own colours, readable on the theme's light or dark grid: a reversal violet, the
-// record it cancels between the text and the grid's background.
-QColor reversalColour(const QPalette& p)
+// The marks' own colours, readable on the theme's light or dark grid and on the selection: a
+// reversal violet, the record it cancels between the text and the grid's background.
+QColor reversalColour(const QPalette& p, bool selected)
 {
-    return p.color(QPalette::Base).lightness() < 128 ? QColor(205, 150, 255) : QColor(128, 0, 160);
+    const QColor under = p.color(selected ? QPalette::Highlight : QPalette::Base);
+    return under.lightness() < 128 ? QColor(205, 150, 255) : QColor(128, 0, 160);
 }
 
 QColor reversedColour(const QPalette& p)
 {
     const QColor text = p.color(QPalette::Text);
     const QColor base = p.color(QPalette::Base);
-    return QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2, (text.blue() + base.blue()) / 2);
+    return { (text.red() + base.red()) / 2, (text.green() + base.green()) / 2, (text.blue() + base.blue()) / 2 };
 }
 
 QString number(Id id)
@@ -83,7 +84,7 @@ void TForm1::markCell(int row, ui::CellStyle& style) const
     const QPalette& palette = DBGrid2->palette();
     if (const auto original = links.reversalOf.constFind(id); original != links.reversalOf.constEnd()) {
         style.display = u"сторно"_s;
-        style.text = reversalColour(palette);
+        style.text = reversalColour(palette, style.selected);
         style.toolTip = u"Сторно записи № "_s + number(*original);
     } else if (const auto reversal = links.reversedBy.constFind(id); reversal != links.reversedBy.constEnd()) {
         style.font.setStrikeOut(true);
@@ -149,8 +150,9 @@ void TForm1::acceptSelected(const QList<int>& rows)
     }
     if (ids.isEmpty())
         return;
-    if (prompter().message(u"Принять "_s + records(ids.size()) + u" на сумму "_s + formatDecimals(sum, 2, 2) + u"?"_s,
-            u"Запрос"_s, ui::WarningYesNo)
+    if (prompter().message(
+            u"Принять "_s + records(ids.size()) + u" на сумму "_s + formatDecimals(sum, 2, 2) + u" р.?"_s, u"Запрос"_s,
+            ui::WarningYesNo)
         != ui::Answer::Yes)
         return;
     const QString sort = q.sort();
@@ -173,9 +175,18 @@ void TForm1::acceptSelected(const QList<int>& rows)
     reread();
     if (refused.isEmpty())
         return;
-    QString text = u"Не приняты: "_s + QString::number(refused.size()) + u" из "_s + records(ids.size()) + u"."_s;
-    for (const RefusedAcceptance& r : refused)
-        text += u"\n№ "_s + number(r.id) + u" "_s + described.value(r.id) + u": "_s + r.reason;
+    // each reason once, with the records it refused under it (a closed month refuses them all)
+    QStringList reasons;
+    QHash<QString, QStringList> refusedFor;
+    for (const RefusedAcceptance& r : refused) {
+        if (!refusedFor.contains(r.reason))
+            reasons << r.reason;
+        refusedFor[r.reason] << u"№ "_s + number(r.id) + u" "_s + described.value(r.id);
+    }
+    QString text
+        = u"Не приняты записи: "_s + QString::number(refused.size()) + u" из "_s + QString::number(ids.size()) + u"."_s;
+    for (const QString& reason : reasons)
+        text += u"\n\n"_s + reason + u"\n"_s + refusedFor.value(reason).join(u"\n"_s);
     prompter().message(text, u"Ошибка"_s, ui::ErrorOk);
 }
 

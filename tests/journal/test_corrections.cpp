@@ -170,6 +170,7 @@ limit 1)"_s)
         test::clickCell(grid, rowOf(reversal), 0);
         QVERIFY(!journal().NStorno->isEnabled());
         // on a dark theme the reversal's colour stays readable
+        test::clickCell(grid, rowOf(open), 0);
         test::choose(journal().ComboBox1, u"Carbon"_s);
         QCoreApplication::processEvents(); // the grid takes the theme's palette
         QCOMPARE(grid->cellStyle(rowOf(reversal), okColumn).text, QColor(205, 150, 255));
@@ -397,14 +398,16 @@ limit 1)"_s)
         test::click(journal().Button5);
         QCOMPARE(prompter().shown().size(), size_t(2));
         QCOMPARE(prompter().shown()[0].text,
-            u"Принять 5 записей на сумму "_s + QString::number(sum, 'f', 2).replace(u'.', u',') + u"?"_s);
+            u"Принять 5 записей на сумму "_s + QString::number(sum, 'f', 2).replace(u'.', u',') + u" р.?"_s);
         QCOMPARE(prompter().shown()[0].flags, int(ui::WarningYesNo));
         const QString listed = prompter().shown()[1].text;
         QCOMPARE(prompter().shown()[1].flags, int(ui::ErrorOk));
-        QVERIFY2(listed.startsWith(u"Не приняты: 1 из 5 записей.\n№ "_s + QString::number(refused) + u" "_s),
-            qPrintable(listed));
-        QVERIFY2(listed.contains(reason), qPrintable(listed));
-        QCOMPARE(listed.count(u'\n'), 1);
+        // the count, then the reason and the record under it
+        QVERIFY2(listed.startsWith(u"Не приняты записи: 1 из 5.\n\n"_s), qPrintable(listed));
+        const QStringList lines = listed.split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[2].contains(reason), qPrintable(listed));
+        QVERIFY2(lines[3].startsWith(u"№ "_s + QString::number(refused) + u" "_s), qPrintable(listed));
         for (const Id id : ids) {
             if (id == refused)
                 continue;
@@ -417,22 +420,34 @@ limit 1)"_s)
         QCOMPARE(journal().DBGrid2->selectedRows().size(), 1);
     }
 
-    void manyRecordsNotAcceptedWhenTheAnswerIsNo()
+    // One row selected: "Принять" as ever, no question. Several and No: nothing is accepted.
+    void oneRowAsEverSeveralOnlyAfterTheQuestion()
     {
         const Id first = record(1001, 2);
         const Id second = record(1002, 3);
-        accepted(1003, 4);
+        const Id bare = record(1003, 4, false);
         showJournalAs(u"sys"_s);
+        test::clickCell(journal().DBGrid2, rowOf(bare), 0);
+        test::click(journal().Button5);
+        QCOMPARE(prompter().texts(), QStringList { u"Не заведен расход ТМЦ!"_s });
+        QCOMPARE(prompter().shown().front().caption, u"Ошибка"_s);
+        test::clickCell(journal().DBGrid2, rowOf(first), 0);
+        test::click(journal().Button5);
+        QCOMPARE(prompter().shown().size(), size_t(1));
+        QCOMPARE(currentId(), first);
+        QCOMPARE(journal().DBGrid2->cellText(rowOf(first), okColumn), u"ok"_s);
+        prompter().clear();
+
         test::clickCell(journal().DBGrid2, 0, 0);
         test::clickCell(journal().DBGrid2, 2, 0, Qt::ShiftModifier);
-        QCOMPARE(journal().DBGrid2->selectedRows().size(), 3);
+        QCOMPARE(journal().DBGrid2->selectedRows(), (QList<int> { 0, 1, 2 }));
         prompter().answer(ui::Answer::No);
         test::click(journal().Button5);
+        QCOMPARE(prompter().shown().size(), size_t(1));
         QVERIFY2(prompter().texts().value(0).startsWith(u"Принять 2 записи на сумму "_s), // the accepted one left out
             qPrintable(prompter().texts().join(u" | "_s)));
-        QCOMPARE(prompter().shown().size(), size_t(1));
         QCOMPARE(scalar(u"select count(*) from accounts_dep.smena where ok = 'no' and id in ("_s
-                     + QString::number(first) + u", "_s + QString::number(second) + u")"_s)
+                     + QString::number(second) + u", "_s + QString::number(bare) + u")"_s)
                      .toInt(),
             2);
     }
