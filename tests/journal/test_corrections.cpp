@@ -14,12 +14,14 @@
 #include "ui/db_grid.h"
 
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -157,6 +159,10 @@ limit 1)"_s)
         QCOMPARE(grid->cellText(rowOf(reversal), okColumn), u"сторно"_s);
         QCOMPARE(storno.text, QColor(128, 0, 160));
         QCOMPARE(storno.toolTip, u"Сторно записи № "_s + QString::number(original));
+        const QPoint at = grid->visualRect(grid->model()->index(rowOf(reversal), okColumn)).center();
+        QHelpEvent rest(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at)); // the mouse rests on it
+        QCoreApplication::sendEvent(grid->viewport(), &rest);
+        QCOMPARE(QToolTip::text(), storno.toolTip);
         QCOMPARE(grid->cellText(rowOf(original), okColumn), u"ok"_s);
         QVERIFY(reversed.font.strikeOut());
         QCOMPARE(reversed.toolTip, u"Сторнирована: сторно — запись № "_s + QString::number(reversal));
