@@ -141,10 +141,6 @@ public:
     void NCloseMonthClick();
     void NClosedMonthsClick();
 
-    // Which of the shown records are reversals and which were reversed.
-    const Reversals& shownReversals() const;
-    ReasonDialog& reasonDialog() const { return *reason_; }
-
     // Login's gating of buttons and menus.
     void applyRights(const JournalRights& rights);
 
@@ -160,6 +156,8 @@ private:
     void wire();
     // Reads the reversal links of a shift's records: after every load of its query.
     void readReversals(int shift);
+    // Which of the shown records are reversals and which were reversed.
+    const Reversals& shownReversals() const;
     // Whether the current record may be reversed: accepted, neither a reversal nor reversed.
     bool mayReverse() const;
     void updateStorno();
