@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +28,13 @@ QDate parseDate(const QString& text)
 QString sqlDate(const QDate& date)
 {
     return u"to_date('"_s + formatDate(date) + u"', 'DD.MM.YYYY')"_s;
+}
+
+QString monthName(int month)
+{
+    static const QStringList names = { u"Январь"_s, u"Февраль"_s, u"Март"_s, u"Апрель"_s, u"Май"_s, u"Июнь"_s,
+        u"Июль"_s, u"Август"_s, u"Сентябрь"_s, u"Октябрь"_s, u"Ноябрь"_s, u"Декабрь"_s };
+    return names.value(month - 1);
 }
 
 } // namespace tabel

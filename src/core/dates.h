@@ -10,5 +10,7 @@ QString formatDate(const QDate& date); // "05.03.2022"
 QDate parseDate(const QString& text);
 // The date as a statement fragment: to_date('05.03.2022', 'DD.MM.YYYY').
 QString sqlDate(const QDate& date);
+// The month's name as a calendar heads it: 1 → "Январь" … 12 → "Декабрь".
+QString monthName(int month);
 
 } // namespace tabel

@@ -61,6 +61,13 @@ bool isMonthClosed(db::TDataModule6& dm, int year, int month)
     return q.field(u"closed"_s).toBool();
 }
 
+bool mayReopenMonths(db::TDataModule6& dm)
+{
+    db::Query q(dm.ADO_DB, u"select pg_has_role(session_user, 'tabel_reopen', 'member') as may"_s);
+    q.open();
+    return q.field(u"may"_s).toBool();
+}
+
 Reversals reversalsOn(db::TDataModule6& dm, const QDate& date, int shift)
 {
     db::Query q(dm.ADO_DB,

@@ -33,6 +33,8 @@ void reopenMonth(db::TDataModule6& dm, int year, int month, const QString& reaso
 // The closed months, the latest first.
 QVector<ClosedMonth> closedMonths(db::TDataModule6& dm);
 bool isMonthClosed(db::TDataModule6& dm, int year, int month);
+// Whether the login holds the pay office's right to reopen a closed month.
+bool mayReopenMonths(db::TDataModule6& dm);
 
 // Which of the records shown are reversals (and of what) and which were reversed (and by what).
 struct Reversals {

@@ -3,6 +3,7 @@
 #include "domain/production_records.h"
 #include "entry/record_editor.h"
 #include "journal/journal_window.h"
+#include "ui/db_grid.h"
 
 #include <QDateEdit>
 
@@ -24,6 +25,7 @@ void TForm1::reread()
     const QString sort = q.sort();
     q.close();
     q.open();
+    readReversals(currentShift_);
     if (!sort.isEmpty())
         q.setSort(sort);
     q.first(); // the sort keeps the row it stood on: the list starts at its top again
@@ -83,10 +85,15 @@ void TForm1::Button3Click()
     }
     q.close();
     q.open();
+    readReversals(currentShift_);
 }
 
 void TForm1::Button5Click()
 {
+    if (const QList<int> rows = DBGrid2->selectedRows(); rows.size() > 1) {
+        acceptSelected(rows);
+        return;
+    }
     db::Query& q = currentQuery();
     const QString sort = q.sort();
     if (q.isEmpty() || isAccepted(q))
@@ -100,6 +107,7 @@ void TForm1::Button5Click()
     const int row = q.recNo();
     q.close();
     q.open();
+    readReversals(currentShift_);
     if (!sort.isEmpty())
         q.setSort(sort);
     q.setRecNo(row);

@@ -3,6 +3,7 @@
 #include "catalog/operation_list.h"
 #include "catalog/type_list.h"
 #include "db/data_module.h"
+#include "journal/corrections_dialogs.h"
 #include "journal/record_history.h"
 #include "reports/report_selection.h"
 #include "session/session.h"
@@ -21,6 +22,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -54,11 +56,12 @@ std::vector<ui::GridColumn> journalColumns()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const Qt::Alignment center = Qt::AlignCenter;
     // field, title, width, alignment, visible, format, title-click sort. The widths are the
-    // layout's, except where a date or a 12-digit requisition number would not fit the font:
-    // "Заведен" and "№ ЗВП" are wider; "Марка изделия", "Вид" and "Цвет" give the room.
+    // layout's, except where a date, a 12-digit requisition number or the mark "сторно" would not
+    // fit the font: "Заведен", "№ ЗВП" and "OK" are wider; "Марка изделия", "Вид" and "Цвет" give
+    // the room.
     return {
         { u"fio"_s, u"Фамилия И.О."_s, 250, left, true, {}, { u"fio"_s } },
-        { u"marka"_s, u"Марка изделия"_s, 236, left, true, {}, { u"marka"_s } },
+        { u"marka"_s, u"Марка изделия"_s, 215, left, true, {}, { u"marka"_s } },
         { u"vid"_s, u"Операция"_s, 155, left, true, {}, { u"vid"_s } },
         { u"nmn"_s, u"Вид"_s, 147, left, true, {}, { u"naimen"_s } },
         { u"s_caption_color"_s, u"Цвет"_s, 170, center },
@@ -67,7 +70,7 @@ std::vector<ui::GridColumn> journalColumns()
         { u"brak"_s, u"Брак"_s, 49, right },
         { u"summa"_s, u"Итого (р.)"_s, 78, right, true, {}, { u"summa"_s } },
         { u"prize"_s, u"Премия (%)"_s, -1, right, false },
-        { u"ok"_s, u"OK"_s, 37, center, true, {}, { u"ok"_s } },
+        { u"ok"_s, u"OK"_s, 58, center, true, {}, { u"ok"_s } },
         { u"vvod"_s, u"Заведен"_s, 80, center, true, {}, { u"vvod"_s } },
         // the first click sorts descending, and name breaks the ties
         { u"id_doc"_s, u"№ ЗВП"_s, 106, right, true, {}, { u"id_doc"_s, u", fio ASC"_s, true } },
@@ -85,6 +88,7 @@ TForm1::TForm1(ui::Prompter& prompter, db::TDataModule6& dataModule, const Sessi
     , RadioButton4(new QRadioButton(u"Переработка"_s, this))
     , DateT(new QDateEdit(this))
     , CBox1(new QCheckBox(u"Выходной"_s, this))
+    , LabelClosed(new QLabel(u"Месяц закрыт"_s, this))
     , ComboBox1(new QComboBox(this))
     , DBGrid2(new ui::DBGrid(this))
     , Button1(new QPushButton(u"Добавить"_s, this))
@@ -114,6 +118,9 @@ TForm1::TForm1(ui::Prompter& prompter, db::TDataModule6& dataModule, const Sessi
     N7 = MainMenu->addMenu(u"Отчеты"_s);
     N10 = N7->addAction(u"Сводные отчеты"_s);
     N5 = MainMenu->addAction(u"Выход"_s);
+    NCalc = MainMenu->addMenu(u"Расчёт"_s);
+    NCloseMonth = NCalc->addAction(u"Закрыть месяц…"_s);
+    NClosedMonths = NCalc->addAction(u"Закрытые месяцы…"_s);
     N1->setEnabled(false);
     N3->setEnabled(false);
 
@@ -125,6 +132,11 @@ TForm1::TForm1(ui::Prompter& prompter, db::TDataModule6& dataModule, const Sessi
     DateT->setDate(QDate::currentDate());
     DateT->installEventFilter(this);
     paint(CBox1, QColor(), false);
+    ui::setBold(LabelClosed);
+    QPalette closedText; // red words; the rest follows the theme
+    closedText.setColor(QPalette::WindowText, red);
+    LabelClosed->setPalette(closedText);
+    LabelClosed->hide();
     ComboBox1->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
     ComboBox1->addItem(u"Onyx Blue"_s);
     ComboBox1->setMinimumWidth(180);
@@ -136,6 +148,8 @@ TForm1::TForm1(ui::Prompter& prompter, db::TDataModule6& dataModule, const Sessi
     for (QWidget* w :
         std::initializer_list<QWidget*> { RadioButton1, RadioButton2, RadioButton3, RadioButton4, DateT, CBox1 })
         top->addWidget(w);
+    top->addSpacing(12);
+    top->addWidget(LabelClosed);
     top->addStretch();
     top->addWidget(ComboBox1);
     auto* bottom = new QHBoxLayout;
@@ -151,8 +165,14 @@ TForm1::TForm1(ui::Prompter& prompter, db::TDataModule6& dataModule, const Sessi
 
     NHistory = new QAction(u"История записи"_s, DBGrid2);
     DBGrid2->addAction(NHistory);
+    NStorno = new QAction(u"Сторно…"_s, DBGrid2);
+    NStorno->setVisible(false); // for the accepting role only
+    DBGrid2->addAction(NStorno);
     DBGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
     history_ = new RecordHistory(prompter, dm_, this);
+    reason_ = new ReasonDialog(prompter, this);
+    closeMonth_ = new CloseMonthDialog(prompter, dm_, this);
+    closedMonths_ = new ClosedMonthsDialog(prompter, dm_, *reason_, this);
 
     Timer1.setInterval(30000);
     dateCommit.setInterval(700);
@@ -199,19 +219,25 @@ void TForm1::wire()
     });
     on(N6, &QAction::triggered, &TForm1::N6Click);
     on(NHistory, &QAction::triggered, &TForm1::NHistoryClick);
+    on(NStorno, &QAction::triggered, &TForm1::NStornoClick);
+    on(NCloseMonth, &QAction::triggered, &TForm1::NCloseMonthClick);
+    on(NClosedMonths, &QAction::triggered, &TForm1::NClosedMonthsClick);
+    on(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, &TForm1::updateStorno);
     on(N4, &QAction::triggered, &TForm1::N4Click);
     on(N11, &QAction::triggered, &TForm1::N11Click);
     on(N10, &QAction::triggered, &TForm1::N10Click);
     on(DBGrid2, &ui::DBGrid::titleClicked, &TForm1::DBGrid2TitleClick);
     on(&Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
     on(ComboBox1, &QComboBox::activated, &TForm1::ComboBox1Change);
-    // the "ok" column: green for accepted marks, red for any other, bold
+    // the "ok" column: green for accepted marks, red for any other, bold; reversals and the
+    // records they cancel marked on top
     DBGrid2->setCellHook([this](int row, int column, ui::CellStyle& style) {
         if (DBGrid2->gridModel().column(column).field != u"ok"_s)
             return;
         const QString ok = DBGrid2->gridModel().cellValue(row, column).toText();
         style.font.setBold(true);
         style.text = (ok == u"ok"_s || ok == u"да"_s) ? green : red;
+        markCell(row, style);
     });
 }
 
@@ -293,7 +319,9 @@ void TForm1::loadDate()
         db::Query& q = dm_.smenaQuery(shift);
         q.setParam(u"data"_s, loadedDate_);
         q.open();
+        readReversals(shift);
     }
+    showMonthClosed();
 }
 
 void TForm1::commitDate()
@@ -337,6 +365,7 @@ void TForm1::chooseShift(int shift, QRadioButton* button)
     for (QRadioButton* b : { RadioButton1, RadioButton2, RadioButton3, RadioButton4 })
         paint(b, b == button ? green : QColor(), b == button);
     currentShift_ = shift;
+    updateStorno();
 }
 
 void TForm1::RadioButton1Click()
@@ -366,8 +395,11 @@ void TForm1::Button8Click()
     const ui::BusyCursor busy;
     for (int shift = 1; shift <= 4; ++shift)
         dm_.smenaQuery(shift).close();
-    for (int shift = 1; shift <= 4; ++shift)
+    for (int shift = 1; shift <= 4; ++shift) {
         dm_.smenaQuery(shift).open();
+        readReversals(shift);
+    }
+    showMonthClosed();
 }
 
 void TForm1::Button4Click()
@@ -404,6 +436,12 @@ void TForm1::applyRights(const JournalRights& rights)
     for (QPushButton* b : { Button1, Button2, Button3 })
         b->setEnabled(rights.enter);
     Button5->setEnabled(rights.accept);
+    // the accepting role accepts many rows at once (Ctrl/Shift + click), reverses and closes months
+    DBGrid2->setSelectionMode(
+        rights.accept ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    NStorno->setVisible(rights.accept);
+    NCloseMonth->setEnabled(rights.accept);
+    updateStorno();
     N2->menuAction()->setEnabled(rights.menus);
     N11->setEnabled(rights.menus);
     N7->menuAction()->setEnabled(rights.menus);

@@ -2,6 +2,7 @@
 // TForm1: the journal, the program's working window. It lists the production records of one date
 // and shift (the data module's Smena1 … Smena4), switches date and shift, sorts by column titles,
 // marks acceptance in colour and leads to the actions and the other windows.
+#include "domain/corrections.h"
 #include "session/roles.h"
 #include "ui/form.h"
 
@@ -12,6 +13,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -24,6 +26,7 @@ class TDataModule6;
 namespace tabel::ui {
 class Appearance;
 class DBGrid;
+struct CellStyle;
 } // namespace tabel::ui
 namespace tabel::catalog {
 class TForm4;
@@ -45,6 +48,9 @@ struct Session;
 class VersionGuard;
 
 class RecordHistory;
+class ReasonDialog;
+class CloseMonthDialog;
+class ClosedMonthsDialog;
 
 class TForm1 : public ui::Form {
     Q_OBJECT
@@ -63,6 +69,7 @@ public:
     QRadioButton* RadioButton4;
     QDateEdit* DateT;
     QCheckBox* CBox1;
+    QLabel* LabelClosed; // says when the date's month is closed
     QComboBox* ComboBox1;
     ui::DBGrid* DBGrid2;
     QPushButton* Button1;
@@ -82,8 +89,13 @@ public:
     QMenu* N7;
     QAction* N10;
     QAction* N5;
-    // the grid's context menu: the record's history, read-only
+    // "Расчёт": closing a month after payroll, and the closed months
+    QMenu* NCalc;
+    QAction* NCloseMonth;
+    QAction* NClosedMonths;
+    // the grid's context menu: the record's history, read-only; the reversal of an accepted record
     QAction* NHistory;
+    QAction* NStorno;
     QTimer Timer1;
     // Commits a date typed or wheeled into DateT a moment after the last change.
     QTimer dateCommit;
@@ -124,6 +136,10 @@ public:
     void N6Click();
     void NHistoryClick();
     void N4Click();
+    // Corrections after acceptance.
+    void NStornoClick();
+    void NCloseMonthClick();
+    void NClosedMonthsClick();
 
     // Login's gating of buttons and menus.
     void applyRights(const JournalRights& rights);
@@ -138,6 +154,19 @@ private:
     void commitDate();
     void chooseShift(int shift, QRadioButton* button);
     void wire();
+    // Reads the reversal links of a shift's records: after every load of its query.
+    void readReversals(int shift);
+    // Which of the shown records are reversals and which were reversed.
+    const Reversals& shownReversals() const;
+    // Whether the current record may be reversed: accepted, neither a reversal nor reversed.
+    bool mayReverse() const;
+    void updateStorno();
+    // Shows whether the loaded date's month is closed.
+    void showMonthClosed();
+    // "Принять" on several selected rows: one question, each accepted in turn, one message with
+    // those refused.
+    void acceptSelected(const QList<int>& rows);
+    void markCell(int row, ui::CellStyle& style) const;
 
     db::TDataModule6& dm_;
     const Session& session_;
@@ -148,6 +177,10 @@ private:
     JournalRights rights_;
     entry::TForm11* editor_ = nullptr;
     RecordHistory* history_;
+    ReasonDialog* reason_;
+    CloseMonthDialog* closeMonth_;
+    ClosedMonthsDialog* closedMonths_;
+    Reversals reversals_[4]; // per shift
     timesheet::TForm19* timesheet_ = nullptr;
     reports::TForm18* reports_ = nullptr;
     catalog::TForm8* types_ = nullptr;

@@ -5,6 +5,7 @@
 #include "timesheet/timesheet_workbook.h"
 
 #include "db/data_module.h"
+#include "domain/corrections.h"
 #include "domain/timesheet_rebuild.h"
 #include "excel/excel_link.h"
 #include "ui/busy_cursor.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -54,6 +56,7 @@ TForm19::TForm19(
     , PB(new QProgressBar)
     , Button2(new QPushButton(u"Excel"_s))
     , Button6(new QPushButton(u"Печать"_s, this))
+    , LabelClosed(new QLabel(this))
     , ComboBox1(new QComboBox(this))
     , ComboBox2(new QComboBox(this))
     , Button5(new QPushButton(u"Обновить"_s, this))
@@ -87,6 +90,13 @@ TForm19::TForm19(
     PB->setMinimum(1);
     PB->setValue(1);
     PB->hide();
+    QFont bold = LabelClosed->font();
+    bold.setBold(true);
+    LabelClosed->setFont(bold);
+    QPalette closedText; // red words; the rest follows the theme
+    closedText.setColor(QPalette::WindowText, red);
+    LabelClosed->setPalette(closedText);
+    LabelClosed->hide();
     ComboBox1->addItems({ u"Январь"_s, u"Февраль"_s, u"Март"_s, u"Апрель"_s, u"Май"_s, u"Июнь"_s, u"Июль"_s,
         u"Август"_s, u"Сентябрь"_s, u"Октябрь"_s, u"Ноябрь"_s, u"Декабрь"_s });
     // "2007" to the year after this one: the current year can always be chosen
@@ -95,6 +105,8 @@ TForm19::TForm19(
     ComboBox2->setCurrentIndex(-1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Button6);
+    bottom->addSpacing(12);
+    bottom->addWidget(LabelClosed);
     bottom->addStretch(1);
     bottom->addWidget(ComboBox1);
     bottom->addWidget(ComboBox2);
@@ -126,13 +138,16 @@ int TForm19::yearNumber() const
 
 void TForm19::showForMonthOf(const QDate& day)
 {
-    const QSignalBlocker months(ComboBox1);
-    const QSignalBlocker years(ComboBox2);
-    ComboBox1->setCurrentIndex(day.month() - 1);
-    ComboBox2->setCurrentIndex(0);
-    const QString year = QString::number(day.year());
-    while (ComboBox2->currentText() != year && ComboBox2->currentIndex() < ComboBox2->count() - 1)
-        ComboBox2->setCurrentIndex(ComboBox2->currentIndex() + 1); // never past the end of the list
+    {
+        // one load for the month and year set together; the user's own choices load as usual
+        const QSignalBlocker months(ComboBox1);
+        const QSignalBlocker years(ComboBox2);
+        ComboBox1->setCurrentIndex(day.month() - 1);
+        ComboBox2->setCurrentIndex(0);
+        const QString year = QString::number(day.year());
+        while (ComboBox2->currentText() != year && ComboBox2->currentIndex() < ComboBox2->count() - 1)
+            ComboBox2->setCurrentIndex(ComboBox2->currentIndex() + 1); // never past the end of the list
+    }
     ComboBox1Change();
     prompter().exec(*this);
     dm_.H_Tabel_1.close();
@@ -164,6 +179,25 @@ void TForm19::ComboBox1Change()
             grids[k]->gridModel().setTitleColor(n, n > days_ ? silver : weekend ? red : QColor());
         }
     }
+    showMonthClosed();
+}
+
+void TForm19::showMonthClosed()
+{
+    const QDate month(yearNumber(), monthNumber(), 1);
+    for (const ClosedMonth& m : closedMonths(dm_)) {
+        if (m.month != month)
+            continue;
+        const QString text = u"Месяц закрыт "_s + m.closedAt.toString(u"dd.MM.yyyy"_s) + u", "_s + m.closedBy
+            + (m.reason.isEmpty() ? QString() : u": "_s + m.reason);
+        // a long reason is cut to the room beside the buttons; the whole text is the tooltip
+        LabelClosed->setText(LabelClosed->fontMetrics().elidedText(text, Qt::ElideRight, 540));
+        LabelClosed->setToolTip(text);
+        LabelClosed->show();
+        return;
+    }
+    LabelClosed->clear();
+    LabelClosed->hide();
 }
 
 void TForm19::styleCell(int row, int column, ui::DBGrid* grid, ui::CellStyle& style) const

@@ -5,6 +5,7 @@
 #include "ui/form.h"
 
 class QComboBox;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -40,6 +41,7 @@ public:
     QProgressBar* PB;
     QPushButton* Button2;
     QPushButton* Button6;
+    QLabel* LabelClosed; // says when the chosen month was closed after payroll
     QComboBox* ComboBox1;
     QComboBox* ComboBox2;
     QPushButton* Button5;
@@ -56,6 +58,7 @@ public:
     void Button6Click();
 
 private:
+    void showMonthClosed();
     void styleCell(int row, int column, ui::DBGrid* grid, ui::CellStyle& style) const;
 
     db::TDataModule6& dm_;

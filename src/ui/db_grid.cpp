@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+#include <algorithm>
 
 namespace tabel::ui {
 namespace {
@@ -27,6 +30,8 @@ public:
         initStyleOption(&opt, index);
         const CellStyle style = grid_.cellStyle(index.row(), index.column());
         opt.font = style.font;
+        if (!style.display.isEmpty())
+            opt.text = style.display;
         if (style.background.isValid())
             opt.backgroundBrush = QBrush(style.background);
         if (style.text.isValid()) {
@@ -141,7 +146,37 @@ CellStyle DBGrid::cellStyle(int row, int column) const
 
 QString DBGrid::cellText(int row, int column) const
 {
+    if (cellHook_) {
+        const CellStyle style = cellStyle(row, column);
+        if (!style.display.isEmpty())
+            return style.display;
+    }
     return model_.data(model_.index(row, column), Qt::DisplayRole).toString();
+}
+
+QList<int> DBGrid::selectedRows() const
+{
+    QList<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            if (!rows.contains(r))
+                rows << r;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool DBGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !cellHook_)
+        return QTableView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString tip = index.isValid() ? cellStyle(index.row(), index.column()).toolTip : QString();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+    return true;
 }
 
 void DBGrid::setCellEditor(CellSave save)

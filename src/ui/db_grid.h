@@ -18,6 +18,8 @@ struct CellStyle {
     QColor text; // invalid = default
     QColor background; // invalid = default (the selection colour on the selected row)
     bool selected = false;
+    QString display; // empty = the cell's own text
+    QString toolTip; // shown when the mouse rests on the cell
 };
 
 class DBGrid : public QTableView {
@@ -39,8 +41,10 @@ public:
     // The style a cell gets: the default with the hook applied (the delegate draws with it).
     CellStyle cellStyle(int row, int column) const;
 
-    // The displayed text of a cell.
+    // The displayed text of a cell (as the hook shows it).
     QString cellText(int row, int column) const;
+    // The visible rows the user selected, in ascending order.
+    QList<int> selectedRows() const;
 
     // Makes the cells editable in place, with a blank row under the last for a new row. When the
     // editing of a cell ends with a changed text, `save` runs with it (after the cell's editor has
@@ -59,6 +63,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:

@@ -100,13 +100,13 @@ void clickTitle(ui::DBGrid* grid, int column)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
-void clickCell(ui::DBGrid* grid, int row, int column)
+void clickCell(ui::DBGrid* grid, int row, int column, Qt::KeyboardModifiers modifiers)
 {
     if (!require(grid))
         return;
     const QModelIndex index = grid->model()->index(row, column);
     grid->scrollTo(index);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, grid->visualRect(index).center());
 }
 
 void doubleClickCell(ui::DBGrid* grid, int row, int column)

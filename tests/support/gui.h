@@ -23,7 +23,8 @@ void click(QAbstractButton* button);
 // A menu item; its menus (up to the menu bar) must be enabled too.
 void trigger(QAction* action);
 void clickTitle(ui::DBGrid* grid, int column);
-void clickCell(ui::DBGrid* grid, int row, int column);
+// With Ctrl or Shift held, the click adds to the selection as it does for a user.
+void clickCell(ui::DBGrid* grid, int row, int column, Qt::KeyboardModifiers modifiers = {});
 void doubleClickCell(ui::DBGrid* grid, int row, int column);
 // Chooses a day in a date picker's calendar and closes it with Enter, as a user does.
 void chooseDay(QDateEdit* picker, const QDate& day);
