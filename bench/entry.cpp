@@ -8,6 +8,8 @@
 #include "core/dates.h"
 #include "db/data_module.h"
 #include "db/db_error.h"
+#include "domain/corrections.h"
+#include "domain/piece_price.h"
 #include "domain/production_records.h"
 #include "entry/material_dialog.h"
 #include "entry/record_editor.h"
@@ -73,7 +75,6 @@ int main(int argc, char** argv)
     r.worker = journal.field(u"w_id"_s).toInt();
     r.product = journal.field(u"i_id"_s).toId();
     r.operation = journal.field(u"o_id"_s).toId();
-    r.price = 12.5;
     r.quantity = 1;
     r.date = day;
     r.shift = 1;
@@ -91,9 +92,23 @@ int main(int argc, char** argv)
         r.operation = roomy.field(u"o_id"_s).toId();
         r.product = roomy.field(u"i_id"_s).toId();
     }
+    // priced by the rule, as the editor prices it (the server refuses any other price)
+    r.price = piecePrice(bench::scalar(c, u"select coalesce(min(price), 0) from accounts_dep.norm where o_id = "_s
+                                              + QString::number(r.operation))
+                             .toDouble(),
+        false, 1)
+                  .final;
+    // each save by the next worker: a worker's day holds no more than 24 hours
+    db::Query workers(c, u"select distinct w_id from accounts_dep.smena order by w_id limit 500"_s);
+    workers.open();
+    int nextWorker = 0;
+    const auto byNextWorker = [&] {
+        r.worker = workers.value(nextWorker++ % workers.recordCount(), 0).toInt();
+        return r;
+    };
     std::vector<Id> saved;
     const auto saveOnce = [&] {
-        const Id id = insertRecord(dm, r, QDate::currentDate());
+        const Id id = insertRecord(dm, byNextWorker(), QDate::currentDate());
         const QString sort = journal.sort();
         journal.close();
         journal.open();
@@ -110,11 +125,11 @@ int main(int argc, char** argv)
         fn();
         c.execute(u"set session_replication_role = origin"_s);
     };
-    const QString key = u" where w_id="_s + QString::number(r.worker) + u" and smena=1 and month="_s
-        + QString::number(day.month()) + u" and year="_s + QString::number(day.year());
     const auto saveAsBefore = [&] {
         c.transaction([&] {
             saveOnce();
+            const QString key = u" where w_id="_s + QString::number(r.worker) + u" and smena=1 and month="_s
+                + QString::number(day.month()) + u" and year="_s + QString::number(day.year());
             c.execute(u"lock table accounts_dep.h_tabel in row exclusive mode"_s);
             c.execute(u"select pg_advisory_xact_lock("_s + QString::number(r.worker) + u", "_s
                 + QString::number(1000000 + day.year() * 100 + day.month()) + u")"_s);
@@ -135,7 +150,7 @@ int main(int argc, char** argv)
     // its two parts: the record written (line checked, hours cell kept by the server) and the
     // journal's shift re-read, which grows with the day's work rather than the history
     bench::print("save: the insert with its hours cell",
-        bench::medianMs(21, [&] { saved.push_back(insertRecord(dm, r, QDate::currentDate())); }), "ms");
+        bench::medianMs(21, [&] { saved.push_back(insertRecord(dm, byNextWorker(), QDate::currentDate())); }), "ms");
     bench::print("save: the journal re-read",
         bench::medianMs(21,
             [&] {
@@ -164,6 +179,45 @@ int main(int argc, char** argv)
     bench::print("accept a record", accept, "ms");
     bench::print("accept a record without the server's rules and history", bareAccept, "ms");
     bench::printRatio("accept with the server's rules", accept / bareAccept);
+
+    // a reversal of the accepted record (its materials back on stock), rolled back each time: the
+    // acceptance and the reversal together, less the acceptance alone
+    const double acceptAndReverse = bench::medianMs(21, [&] {
+        try {
+            c.transaction([&] {
+                acceptRecord(dm, id);
+                reverseRecord(dm, id, u"проверка"_s);
+                throw db::DbError(u"roll back"_s);
+            });
+        } catch (const db::DbError&) {
+        }
+    });
+    bench::print("reverse an accepted record", acceptAndReverse - accept, "ms");
+    bench::printRatio("reversal against acceptance", (acceptAndReverse - accept) / accept);
+
+    // the closed-month check: the save and the acceptance with a year of closed months before the
+    // date, against the same with the check answering "open" at once
+    for (int back = 2; back <= 13; ++back) {
+        const QDate month = day.addMonths(-back);
+        c.execute(u"select accounts_dep.close_month("_s + QString::number(month.year()) + u", "_s
+            + QString::number(month.month()) + u", 'проверка')"_s);
+    }
+    const QString closedCheck
+        = bench::scalar(c, u"select pg_get_functiondef('accounts_dep.month_closed(date)'::regprocedure)"_s).toText();
+    const double saveChecked = bench::medianMs(21, saveOnce);
+    const double acceptChecked = bench::medianMs(21, acceptOnce);
+    c.execute(u"create or replace function accounts_dep.month_closed(p_data date) returns boolean "
+              "language sql stable as $$ select false $$"_s);
+    const double saveUnchecked = bench::medianMs(21, saveOnce);
+    const double acceptUnchecked = bench::medianMs(21, acceptOnce);
+    c.execute(closedCheck);
+    bench::print("save with the closed-month check", saveChecked, "ms");
+    bench::print("save without the closed-month check", saveUnchecked, "ms");
+    bench::printRatio("save with the closed-month check", saveChecked / saveUnchecked);
+    bench::print("accept with the closed-month check", acceptChecked, "ms");
+    bench::print("accept without the closed-month check", acceptUnchecked, "ms");
+    bench::printRatio("accept with the closed-month check", acceptChecked / acceptUnchecked);
+    c.execute(u"delete from accounts_dep.closed_month where reason = 'проверка'"_s);
 
     // the material dialog: the materials offered, then one chosen (its norm and both remainders)
     entry::TForm24& materials = forms.materials();
