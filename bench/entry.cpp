@@ -93,9 +93,10 @@ int main(int argc, char** argv)
         r.product = roomy.field(u"i_id"_s).toId();
     }
     // priced by the rule, as the editor prices it (the server refuses any other price)
-    r.price = piecePrice(bench::scalar(c, u"select coalesce(min(price), 0) from accounts_dep.norm where o_id = "_s
-                                              + QString::number(r.operation))
-                             .toDouble(),
+    r.price = piecePrice(
+        bench::scalar(
+            c, u"select coalesce(min(price), 0) from accounts_dep.norm where o_id = "_s + QString::number(r.operation))
+            .toDouble(),
         false, 1)
                   .final;
     // each save by the next worker: a worker's day holds no more than 24 hours

@@ -33,6 +33,10 @@ $$;
 
 do $$
 begin
+    -- The database is the owner's: a login that owned it could set its defaults (a search_path
+    -- for an administrator's sessions, read-only transactions), give itself temporary objects,
+    -- make schemas or drop it.
+    execute pg_catalog.format('alter database %I owner to tabel_owner', pg_catalog.current_database());
     -- The owner makes the schemas. Nobody gets temporary objects: the program uses none, and a
     -- session's temporary schema is where a login would put look-alikes of the owner's objects.
     execute pg_catalog.format('grant create on database %I to tabel_owner', pg_catalog.current_database());

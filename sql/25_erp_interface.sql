@@ -202,12 +202,16 @@ begin
     if not pg_has_role(session_user, 'tabel_accept', 'member') then
         raise exception 'Пользователь % не может принимать записи.', session_user using errcode = 'TB002';
     end if;
+    perform accounts_dep.require_read_committed();
     select * into v_rec from accounts_dep.smena where id = p_id for update;
     if not found then
         raise exception 'Запись % не найдена: её удалили.', p_id using errcode = 'TB001';
     end if;
     if accounts_dep.is_accepted(v_rec.ok) then
         raise exception 'Запись % уже принята.', p_id using errcode = 'TB001';
+    end if;
+    if not exists (select from accounts_dep.smena_gds_use u where u.id_smena = p_id) then
+        raise exception 'Не заведен расход ТМЦ!' using errcode = 'TB005';
     end if;
     for v_use in select u.id_gds_use, sum(u.f_qty_use) as qty from accounts_dep.smena_gds_use u
                  where u.id_smena = p_id group by u.id_gds_use order by u.id_gds_use loop
@@ -286,12 +290,16 @@ declare
     v_code integer;
     v_new bigint;
     v_uses accounts_dep.smena_gds_use[];
+    v_qtys numeric[];
+    v_braks integer[];
+    v_left integer;
     v_taken numeric[];
     v_share numeric;
     v_before varchar;
     i integer;
     j integer;
 begin
+    perform accounts_dep.require_read_committed();
     select * into v_rec from accounts_dep.smena where id = p_id for update;
     if not found then
         raise exception 'Запись % не найдена: её удалили.', p_id using errcode = 'TB001';
@@ -328,17 +336,40 @@ begin
     v_total := v_rec.kol_vo::numeric;
     v_qty_share := trunc(v_total / v_n, 3);
     v_brak_share := v_rec.brak / v_n;
+    -- the shares: the record's own first, the remainders on the last; defects alike, but never more
+    -- on a share than its quantity (what one cannot take goes to the next that can)
+    v_qtys := array_fill(v_qty_share, array[v_n]);
+    v_qtys[v_n] := v_total - v_qty_share * (v_n - 1);
+    v_braks := array_fill(v_brak_share, array[v_n]);
+    v_braks[v_n] := v_rec.brak - v_brak_share * (v_n - 1);
+    v_left := 0;
+    for i in 1 .. v_n loop
+        if v_braks[i] > floor(v_qtys[i]) then
+            v_left := v_left + v_braks[i] - floor(v_qtys[i])::integer;
+            v_braks[i] := floor(v_qtys[i])::integer;
+        end if;
+    end loop;
+    for i in 1 .. v_n loop
+        exit when v_left = 0;
+        j := least(v_left, floor(v_qtys[i])::integer - v_braks[i]);
+        v_braks[i] := v_braks[i] + j;
+        v_left := v_left - j;
+    end loop;
+    if v_left > 0 then
+        raise exception 'Брак % записи % не делится на бригаду: у долей не хватает количества.', v_rec.brak, p_id
+            using errcode = 'TB007';
+    end if;
     -- the record's materials as they were, each shared from its whole quantity
     select coalesce(array_agg(u order by u.id), '{}'), coalesce(array_agg(0::numeric order by u.id), '{}')
       into v_uses, v_taken from accounts_dep.smena_gds_use u where u.id_smena = p_id;
-    update accounts_dep.smena set kol_vo = v_qty_share, brak = v_brak_share where id = p_id;
+    update accounts_dep.smena set kol_vo = v_qtys[1], brak = v_braks[1] where id = p_id;
     for i in 1 .. v_n - 1 loop
         v_code := v_codes[i];
-        v_qty := case when i = v_n - 1 then v_total - v_qty_share * (v_n - 1) else v_qty_share end;
+        v_qty := v_qtys[i + 1];
         insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok,
                                         prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use)
         values (v_code, v_rec.i_id, v_rec.o_id, v_rec.cena, v_qty,
-                case when i = v_n - 1 then v_rec.brak - v_brak_share * (v_n - 1) else v_brak_share end,
+                v_braks[i + 1],
                 v_rec.data, v_rec.smena, v_rec.color, v_rec.time, now()::timestamp(0), 'no',
                 v_rec.prize, v_rec.id_doc, v_rec.id_doc_item, 0, v_rec.id_gds_use, 0)
         returning id into v_new;

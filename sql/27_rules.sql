@@ -22,6 +22,7 @@
 --   TB012  the record's month is closed
 --   TB013  a reversal that may not be made
 --   TB014  the login may not reopen a closed month
+--   TB015  a write outside a READ COMMITTED transaction, whose checks would read an old snapshot
 set role tabel_owner;
 
 create function accounts_dep.is_accepted(p_ok text) returns boolean
@@ -116,6 +117,18 @@ from accounts_dep.smena_history h;
 create function accounts_dep.month_closed(p_data date) returns boolean
 language sql stable as $$
     select exists (select from accounts_dep.closed_month c where c.month = date_trunc('month', p_data)::date)
+$$;
+
+-- The checks read what other writers committed, after waiting for their locks: a transaction that
+-- reads one snapshot throughout would check against a stale one, so writes are refused there.
+create function accounts_dep.require_read_committed() returns void
+language plpgsql as $$
+begin
+    if current_setting('transaction_isolation') <> 'read committed' then
+        raise exception 'Записи пишутся только в транзакции READ COMMITTED (сейчас %).',
+            current_setting('transaction_isolation') using errcode = 'TB015';
+    end if;
+end
 $$;
 
 create function accounts_dep.refuse_closed_month(p_data date) returns void
@@ -214,6 +227,7 @@ declare
     v_kept text := 'not exists (select 1 from accounts_dep.h_tabel o where o.month = h.month and o.year = h.year '
                    'and o.smena = h.smena and o.w_id = h.w_id and o.id < h.id)';
 begin
+    perform accounts_dep.require_read_committed();
     lock table accounts_dep.h_tabel in share row exclusive mode;
     if accounts_dep.month_closed(v_first) then
         perform accounts_dep.refuse_closed_month(v_first);
@@ -258,6 +272,9 @@ begin
     if not (n.brak >= 0 and n.brak <= n.kol_vo) then
         return format('брак %s вне пределов (от 0 до количества %s)', n.brak, n.kol_vo);
     end if;
+    if not (n.smena between 1 and 4) then
+        return format('смена %s — их четыре', n.smena);
+    end if;
     if not (n.time between 0 and 24) then
         return format('время %s ч вне пределов (от 0 до 24)', n.time);
     end if;
@@ -278,6 +295,19 @@ begin
     end if;
     if p_op = 'UPDATE' and n.ok <> o.ok then
         return format('отметку «%s» меняет только приёмка', o.ok);
+    end if;
+    if p_op = 'UPDATE' and o.ok <> 'no' then
+        return format('запись с отметкой «%s» пользователь не меняет', o.ok);
+    end if;
+    if (p_op = 'INSERT' or (n.i_id, n.o_id) is distinct from (o.i_id, o.o_id))
+       and not exists (select from accounts_dep.oper op where op.id = n.o_id and n.i_id in (op.i_id, op.i_id_old)) then
+        return format('операция %s не относится к изделию %s', n.o_id, n.i_id);
+    end if;
+    -- (the program writes 0 for no line and no requisition)
+    if coalesce(n.id_doc_item, 0) <> 0 and (p_op = 'INSERT' or (n.id_doc_item, n.id_doc) is distinct from (o.id_doc_item, o.id_doc))
+       and not exists (select from mnf_doc.doc_item item where item.id = n.id_doc_item
+                        and (coalesce(n.id_doc, 0) = 0 or item.id_doc = n.id_doc)) then
+        return format('строка заявки %s не из заявки %s', n.id_doc_item, n.id_doc);
     end if;
     if p_op = 'INSERT' or (n.cena, n.o_id, n.smena) is distinct from (o.cena, o.o_id, o.smena) then
         select round(coalesce(min(nr.price), 0)::numeric, 4) into v_base from accounts_dep.norm nr where nr.o_id = n.o_id;
@@ -304,11 +334,22 @@ declare
     v_action varchar := accounts_dep.server_action();
     v_fault text;
 begin
+    perform accounts_dep.require_read_committed();
     if tg_op = 'UPDATE' and new.id <> old.id then
         raise exception 'Номер записи % не меняется.', old.id using errcode = 'TB007';
     end if;
+    if tg_op = 'INSERT' and v_action is null
+       and (new.id > (select s.last_value from accounts_dep.smena_id_seq s)
+            or exists (select from accounts_dep.smena_history h where h.id_smena = new.id)) then
+        -- a number the sequence has not given, or one a record had before
+        raise exception 'Номер новой записи даёт сервер: % не годится.', new.id using errcode = 'TB007';
+    end if;
+
     if tg_op <> 'INSERT' and accounts_dep.is_accepted(old.ok) then
         raise exception 'Запись % уже принята: изменить или удалить её нельзя.', old.id using errcode = 'TB001';
+    end if;
+    if tg_op = 'DELETE' and old.ok <> 'no' and v_action is null then
+        raise exception 'Запись % с отметкой «%» пользователь не удаляет.', old.id, old.ok using errcode = 'TB007';
     end if;
     if tg_op <> 'INSERT' and accounts_dep.month_closed(old.data) then
         perform accounts_dep.refuse_closed_month(old.data);
@@ -354,6 +395,12 @@ begin
     -- the line's rows before the worker's month: a save takes its line first, under the program's
     -- check of the line
     perform accounts_dep.follow_summaries(tg_op, old, new);
+    if tg_op <> 'DELETE' and v_action is null and coalesce(new.id_doc_item, 0) <> 0
+       and (tg_op = 'INSERT' or new.kol_vo > old.kol_vo or (new.id_doc_item, new.o_id) is distinct from (old.id_doc_item, old.o_id))
+       and exists (select from accounts_dep.smena_line_made m join mnf_doc.doc_item item on item.id = m.id_doc_item
+                    where m.id_doc_item = new.id_doc_item and m.o_id = new.o_id and m.qty > item.f_qty + 0.000001) then
+        raise exception 'Количество изделий не может быть больше требуемого!' using errcode = 'TB007';
+    end if;
     if tg_op <> 'UPDATE' or (old.w_id, old.smena, old.data, old.time) is distinct from (new.w_id, new.smena, new.data, new.time) then
         perform accounts_dep.follow_hours(tg_op, old, new);
     end if;
@@ -387,6 +434,11 @@ declare
     v_data date;
     v_what text := case tg_table_name when 'smena_gds_use' then 'материал' else 'бригада' end;
 begin
+    perform accounts_dep.require_read_committed();
+    if tg_op = 'UPDATE' and new.id_smena <> old.id_smena then
+        raise exception 'Строку записи % не переносят в запись %: удалите её и добавьте там.', old.id_smena, new.id_smena
+            using errcode = 'TB007';
+    end if;
     if tg_table_name = 'smena_gds_use' and tg_op <> 'DELETE' then
         if not (new.f_qty_use >= 0 and new.f_qty_use <= 1e9) then
             raise exception 'Расход материала % вне пределов (от 0 до 1 000 000 000).', new.f_qty_use using errcode = 'TB007';
@@ -445,6 +497,13 @@ for each row execute function accounts_dep.record_part_rules();
 create function accounts_dep.ver_rules() returns trigger
 language plpgsql set search_path = pg_catalog, pg_temp as $$
 begin
+    if accounts_dep.server_action() is not null then
+        return coalesce(new, old); -- the administrator's own load
+    end if;
+    if tg_op = 'DELETE' or (new.d, new.t) < (old.d, old.t) then
+        raise exception 'Метку сборки не снимают и не понижают: её поднимает только более новая сборка.'
+            using errcode = 'TB007';
+    end if;
     if new.d > to_char(current_date + 1, 'YYYYMMDD')::integer or new.d < 19000101 or new.t not between 0 and 235959 then
         raise exception 'Метка сборки %.% невозможна: сборки позже завтрашнего дня не бывает.', new.d, new.t
             using errcode = 'TB007';
@@ -452,5 +511,5 @@ begin
     return new;
 end
 $$;
-create trigger ver_rules before insert or update on accounts_dep.ver
+create trigger ver_rules before insert or update or delete on accounts_dep.ver
 for each row execute function accounts_dep.ver_rules();

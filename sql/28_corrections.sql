@@ -40,6 +40,7 @@ begin
         raise exception 'Пользователь % не может сторнировать записи.', session_user using errcode = 'TB002';
     end if;
     v_reason := accounts_dep.required_reason(p_reason);
+    perform accounts_dep.require_read_committed();
     select * into v_rec from accounts_dep.smena where id = p_id for update;
     if not found then
         raise exception 'Запись % не найдена: её удалили.', p_id using errcode = 'TB001';
@@ -99,6 +100,11 @@ begin
     if not accounts_dep.may_accept() then
         raise exception 'Пользователь % не может закрывать месяцы.', session_user using errcode = 'TB002';
     end if;
+    if v_month >= date_trunc('month', current_date) then
+        raise exception 'Месяц % ещё не кончился: закрывают только прошедший месяц.', to_char(v_month, 'mm.yyyy')
+            using errcode = 'TB012';
+    end if;
+    perform accounts_dep.require_read_committed();
     lock table accounts_dep.smena, accounts_dep.smena_gds_use, accounts_dep.person_temp, accounts_dep.h_tabel
         in share mode;
     if accounts_dep.month_closed(v_month) then

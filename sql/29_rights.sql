@@ -35,7 +35,7 @@ grant execute on function public.fmt_qty(numeric), public.iif(boolean, text, tex
     accounts_dep.get_doc_item_caption_by_smena(bigint), accounts_dep.get_gds_from_by_smena(bigint),
     accounts_dep.material_balance(bigint, bigint), accounts_dep.get_reminder_qty_by_smena(bigint, bigint, text),
     accounts_dep.show_consignment(bigint),
-    accounts_dep.month_closed(date),
+    accounts_dep.month_closed(date), accounts_dep.server_action(),
     -- each refuses, in words, a login without the right it needs
     accounts_dep.smena__accept_row_hwo(bigint), accounts_dep.reverse_record(bigint, text),
     accounts_dep.close_month(integer, integer, text), accounts_dep.reopen_month(integer, integer, text)

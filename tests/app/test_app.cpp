@@ -290,7 +290,7 @@ private slots:
 
         db::Connection& conn = fx.forms().dataModule().ADO_DB;
         // an older build in the table: stamped over
-        conn.execute(u"update accounts_dep.ver set d = 20200101, t = 5"_s);
+        fx.db().load(u"update accounts_dep.ver set d = 20200101, t = 5"_s); // only the administrator lowers it
         QCOMPARE(app::checkVersion(conn, { 20260101, 3600 }), app::VersionVerdict::Current);
         QCOMPARE(stamp(fx), (app::BuildStamp { 20260101, 3600 }));
         // a newer build: the journal's timer finds it, says so and ends the program

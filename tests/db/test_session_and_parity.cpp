@@ -27,7 +27,9 @@ private slots:
     {
         db_ = std::make_unique<test::FreshDatabase>();
         // the tables of these cases go into the login's own schema, first on its search_path
-        conn().execute(u"create schema sys"_s);
+        db::Connection dba;
+        dba.open(test::adminSettings(db_->name()));
+        dba.execute(u"create schema sys authorization sys"_s);
     }
     void cleanup() { db_.reset(); }
 

@@ -307,7 +307,8 @@ private slots:
                                 if (i % 3 == 0)
                                     acceptRecord(dm, id);
                             } catch (const db::DbError& e) {
-                                if (e.sqlState() != u"TB001"_s) // accepted before or deleted: the server says so
+                                // accepted before, deleted, or its materials removed: the server says so
+                                if (e.sqlState() != u"TB001"_s && e.sqlState() != u"TB005"_s)
                                     throw;
                                 ++stale;
                             }

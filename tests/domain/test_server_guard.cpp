@@ -150,7 +150,7 @@ select string_agg(p.oid::regprocedure::text, ', ')
             QString());
         QCOMPARE(
             scalar(u"select pg_get_userbyid(datdba) from pg_database where datname = current_database()"_s).toText(),
-            u"sys"_s);
+            u"tabel_owner"_s); // a login that owned it could set its defaults or drop it
         db::Connection master;
         master.open(as(u"master"_s));
         QCOMPARE(outcome(master, u"create temporary table x (a int)"_s), u"42501"_s);

@@ -101,6 +101,32 @@ private slots:
         fx_.reset();
     }
 
+    // The server's refusal of a save reaches the user in its words, and nothing is saved: here a
+    // worker's day that would hold more than 24 hours over all shifts.
+    void aRefusedSaveIsSaidInTheServersWords()
+    {
+        const QString code
+            = scalar(u"select s_code from cmn_contractor.person where s_caption like 'Абрамов%'"_s).toText();
+        fx_->db().load(u"insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, data, smena, cena, time, ok) "
+                       "select "_s
+            + code + u", 1001, min(id), 1, date '2021-03-01', 2, 1, 20, 'no' from accounts_dep.oper"_s);
+        entry::TForm11& e = editor();
+        const qint64 before = records();
+        prompter().whileOpen([&](QDialog&) {
+            fillGoodsMode(u"Абрамов"_s);
+            retype(e.Edit3, u"1"_s);
+            retype(e.Edit6, u"5"_s);
+            test::click(e.Button1);
+            QCOMPARE(prompter().texts(),
+                QStringList { u"У работника "_s + code
+                    + u" за 01.03.2021 набирается 25 ч по всем сменам: в сутках не больше 24 часов."_s });
+            QVERIFY(e.Button1->isEnabled()); // the user may correct the hours and save again
+            test::click(e.Button2);
+        });
+        test::click(journal().Button1);
+        QCOMPARE(records(), before);
+    }
+
     void roadOfOneRecord()
     {
         entry::TForm11& e = editor();

@@ -40,6 +40,9 @@ returning id)"_s);
         insert.setParam(u"d"_s, day);
         insert.open();
         const Id id = insert.field(u"id"_s).toId();
+        // a record is accepted with its materials written off
+        dm().ADO_DB.execute(u"insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) values ("_s
+            + QString::number(id) + u", 5001, 0.001)"_s);
         acceptRecord(dm(), id);
         return id;
     }

@@ -415,16 +415,18 @@ private slots:
         const int oper
             = scalar(u"select id from accounts_dep.oper where i_id = "_s + QString::number(product) + u" limit 1"_s)
                   .toInt();
+        const auto insertText = [&](int operation, const QString& qty) -> QString {
+            return u"insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values("_s
+                   u"1001, "_s
+                + QString::number(product) + u", "_s + QString::number(operation)
+                + u", (select coalesce(round(min(price)::numeric, 4), 0) from accounts_dep.norm where o_id = "_s
+                + QString::number(operation) + u"),"_s + qty
+                + u", 0, to_date('10.12.2026', 'DD.MM.YYYY HH24:MI:SS'), 1, 0, 0, '10.12.2026', 'no', 0, "_s
+                + QString::number(doc) + u", "_s + QString::number(line) + u", 0, "_s + QString::number(product)
+                + u", 0) returning id"_s;
+        };
         auto record = [&](int operation, const QString& qty) {
-            Command ins(conn(),
-                u"insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values("_s
-                u"1001, "_s
-                    + QString::number(product) + u", "_s + QString::number(operation)
-                    + u", (select coalesce(round(min(price)::numeric, 4), 0) from accounts_dep.norm where o_id = "_s
-                    + QString::number(operation) + u"),"_s + qty
-                    + u", 0, to_date('10.12.2026', 'DD.MM.YYYY HH24:MI:SS'), 1, 0, 0, '10.12.2026', 'no', 0, "_s
-                    + QString::number(doc) + u", "_s + QString::number(line) + u", 0, "_s + QString::number(product)
-                    + u", 0) returning id"_s);
+            Command ins(conn(), insertText(operation, qty));
             return ins.executeReturning().toInt64();
         };
         const QString lineQty
@@ -441,7 +443,8 @@ private slots:
         const qint64 id = record(oper, u"5.5"_s);
         QVERIFY(id > 0);
         QCOMPARE(operationOpen(oper), before - 5.5);
-        record(oper, QString::number(lineQuantity * 2));
+        // beyond the line, as the ERP's data may have it (no login may write it so)
+        db_->load(insertText(oper, QString::number(lineQuantity * 2)));
         QCOMPARE(operationOpen(oper), 0.0);
         Query route(conn(),
             u"select id from accounts_dep.oper where i_id = "_s + QString::number(product) + u" and id <> "_s
@@ -452,7 +455,7 @@ private slots:
         QVERIFY(open > 0);
         for (int r = 0; r < route.recordCount(); ++r) {
             QVERIFY(scalar(lineQty).toDouble() > 0);
-            record(route.value(r, 0).toInt(), QString::number(lineQuantity));
+            db_->load(insertText(route.value(r, 0).toInt(), QString::number(lineQuantity)));
         }
         QCOMPARE(scalar(lineQty).toDouble(), 0.0); // every operation made the whole line: closed
 

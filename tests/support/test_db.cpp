@@ -34,9 +34,9 @@ db::ConnectionSettings adminSettings(const QString& database)
 
 void createDatabaseCopy(db::Connection& admin, const QString& name, const QString& templ)
 {
-    admin.execute(u"create database "_s + name + u" template "_s + templ + u" owner sys"_s);
+    admin.execute(u"create database "_s + name + u" template "_s + templ + u" owner tabel_owner"_s);
     // a database's rights are its own, not the template's: no login gets temporary objects
-    admin.execute(u"revoke temporary on database "_s + name + u" from public, sys"_s);
+    admin.execute(u"revoke temporary on database "_s + name + u" from public"_s);
 }
 
 db::Value scalar(db::Connection& connection, const QString& sql)

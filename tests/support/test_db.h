@@ -14,8 +14,8 @@ db::ConnectionSettings serverSettings(const QString& database);
 // The same server as its administrator (tabel_dba, a superuser the test server has for this), on QPSQL.
 db::ConnectionSettings adminSettings(const QString& database);
 
-// A database made from a template for the program, as a site makes one: owned by sys, with no
-// temporary objects for any login.
+// A database made from a template for the program, as a site makes one: owned by the owner role,
+// with no temporary objects for any login.
 void createDatabaseCopy(db::Connection& admin, const QString& name, const QString& templ);
 
 // The piece price the server's price rule gives the operation on a working day in the shift:
