@@ -90,7 +90,11 @@ public:
         std::vector<quint32> out;
         if (static_cast<qint16>(read16(glyph, 0)) >= 0)
             return out;
-        constexpr quint16 wordArgs = 0x0001, scale = 0x0008, more = 0x0020, xyScale = 0x0040, matrix = 0x0080;
+        constexpr quint16 wordArgs = 0x0001;
+        constexpr quint16 scale = 0x0008;
+        constexpr quint16 more = 0x0020;
+        constexpr quint16 xyScale = 0x0040;
+        constexpr quint16 matrix = 0x0080;
         quint16 flags = more;
         for (qsizetype at = 10; (flags & more) && at + 4 <= glyph.size();) {
             flags = read16(glyph, at);
@@ -102,7 +106,11 @@ public:
     }
 
 private:
-    quint32 offset(quint32 g) const { return long_ ? read32(loca_, 4 * g) : 2u * read16(loca_, 2 * g); }
+    quint32 offset(quint32 g) const
+    {
+        const auto at = static_cast<qsizetype>(g);
+        return long_ ? read32(loca_, 4 * at) : 2U * read16(loca_, 2 * at);
+    }
     QByteArray glyf_;
     QByteArray loca_;
     bool long_;
@@ -128,7 +136,7 @@ QByteArray faceFile(const QRawFont& face, const std::set<quint32>& used)
     QByteArray loca;
     for (quint32 g = 0; g < outlines.count(); ++g) {
         put32(loca, static_cast<quint32>(glyf.size()));
-        if (kept.count(g)) {
+        if (kept.contains(g)) {
             glyf += outlines.glyph(g);
             glyf.append((4 - glyf.size() % 4) % 4, '\0');
         }
@@ -136,9 +144,9 @@ QByteArray faceFile(const QRawFont& face, const std::set<quint32>& used)
     put32(loca, static_cast<quint32>(glyf.size()));
     // widths of glyphs that are not shown do not matter (the PDF gives those shown): zeros pack well
     QByteArray hmtx = face.fontTable("hmtx");
-    const quint16 metrics = read16(face.fontTable("hhea"), 34);
-    for (quint32 g = 0; g < outlines.count(); ++g) {
-        if (kept.count(g))
+    const qsizetype metrics = read16(face.fontTable("hhea"), 34);
+    for (qsizetype g = 0; g < outlines.count(); ++g) {
+        if (kept.contains(static_cast<quint32>(g)))
             continue;
         const qsizetype at = g < metrics ? 4 * g : 4 * metrics + 2 * (g - metrics);
         const qsizetype size = g < metrics ? 4 : 2;
@@ -199,10 +207,9 @@ QByteArray faceFile(const QRawFont& face, const std::set<quint32>& used)
 // The six capitals a subset's name begins with, different for different subsets.
 QByteArray subsetTag(const std::map<quint32, QString>& glyphs)
 {
-    quint32 hash = 2166136261u; // FNV-1a over the glyph numbers
-    for (const auto& entry : glyphs) {
-        hash = (hash ^ entry.first) * 16777619u;
-    }
+    quint32 hash = 2166136261U; // FNV-1a over the glyph numbers
+    for (const auto& entry : glyphs)
+        hash = (hash ^ entry.first) * 16777619U;
     QByteArray tag;
     for (int i = 0; i < 6; ++i, hash /= 26)
         tag += static_cast<char>('A' + hash % 26);
