@@ -13,6 +13,7 @@
 #include "reports/report_selection.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +50,12 @@ int main(int argc, char** argv)
     bench::print("detailed report by workers: query", query, "ms");
     bench::print("detailed report by workers: layout", layout, "ms");
     bench::print("detailed report by workers: PDF", pdf, "ms");
+    report::savePdfWithQt(detailed.definition(), pages, folder.filePath(u"d-qt.pdf"_s));
+    const double size = static_cast<double>(QFileInfo(folder.filePath(u"d.pdf"_s)).size()) / 1024;
+    const double qtSize = static_cast<double>(QFileInfo(folder.filePath(u"d-qt.pdf"_s)).size()) / 1024;
+    bench::print("detailed report by workers: PDF size", size, "KB");
+    bench::print("detailed report by workers: PDF size through Qt's engine (the baseline)", qtSize, "KB");
+    bench::printRatio("detailed report PDF size (ours / Qt's engine)", size / qtSize);
 
     // about 1,000 pages: 55,000 lines of the detailed report's layout
     db::Query lines(dm.ADO_DB,

@@ -17,10 +17,8 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <map>
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +43,11 @@ private:
 [[noreturn]] void wrong(const QString& text)
 {
     throw Failure(2, text);
+}
+
+Failure cannotWrite(const QString& path, const QString& reason)
+{
+    return { 1, u"не удалось записать файл "_s + path + u": "_s + reason };
 }
 
 // No window is shown: a message of the spreadsheet link or of a handler ends the run.
@@ -158,38 +161,37 @@ void periodReport(const QStringList& args, const app::SiteSettings& site, db::Dr
     report->QRLabel1 = reports::reportTitle(index, from, to);
     const std::vector<report::Page> pages = report->prepare(from, to, kind);
     report->query.close();
-    if (!report::savePdf(report->definition(), pages, opts.at(u"pdf"_s), report->QRLabel1))
-        throw Failure(1, u"не удалось записать файл "_s + opts.at(u"pdf"_s));
+    QString error;
+    if (!report::savePdf(report->definition(), pages, opts.at(u"pdf"_s), report->QRLabel1, &error))
+        throw cannotWrite(opts.at(u"pdf"_s), error);
 }
 
-// The workbook a link wrote, copied to the file asked for.
+// The workbook a link fills, written to the file asked for: it takes the file's place whole, or
+// the run ends with the link's message and the file stays as it was.
 class WorkbookTo {
 public:
     explicit WorkbookTo(QString path)
         : path_(std::move(path))
-        , link_(prompter_, std::make_unique<excel::XlsxBackend>(work_.path(), [this](const QString& file) {
-            written_ = file;
-            return true;
-        }))
+        , link_(prompter_, backend(work_.path(), path_, shown_))
     {
     }
     excel::ExcelLink& link() { return link_; }
-    void finish()
+    void finish() const
     {
-        QFile::remove(path_);
-        if (written_.isEmpty() || !QFile::copy(written_, path_))
-            throw Failure(1, u"не удалось записать файл "_s + path_);
-        // the copy keeps the private mode of the temporary workbook: the file follows the umask,
-        // as the PDFs do
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(QFile::encodeName(path_).constData(), 0666 & ~mask);
+        if (!shown_)
+            throw cannotWrite(path_, u"книга не заполнена"_s);
     }
 
 private:
+    static std::unique_ptr<excel::XlsxBackend> backend(const QString& work, const QString& path, bool& shown)
+    {
+        auto made = std::make_unique<excel::XlsxBackend>(work, [&shown](const QString&) { return shown = true; });
+        made->setTarget(path);
+        return made;
+    }
     QString path_;
     QTemporaryDir work_;
-    QString written_;
+    bool shown_ = false;
     LinePrompter prompter_;
     excel::ExcelLink link_;
 };
@@ -255,8 +257,9 @@ void timesheet(const QStringList& args, const app::SiteSettings& site, db::Drive
         printed.QRLabel33 = months[month - 1] + u" "_s + QString::number(year) + u" г."_s;
         const std::vector<report::Page> pages = printed.prepare(month, year);
         printed.H_Tabel.close();
-        if (!report::savePdf(printed.definition(), pages, path, u"Табель "_s + printed.QRLabel33))
-            throw Failure(1, u"не удалось записать файл "_s + path);
+        QString error;
+        if (!report::savePdf(printed.definition(), pages, path, u"Табель "_s + printed.QRLabel33, &error))
+            throw cannotWrite(path, error);
         return;
     }
     WorkbookTo out(opts.at(u"xlsx"_s));

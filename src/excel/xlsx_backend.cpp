@@ -1,5 +1,7 @@
 #include "excel/xlsx_backend.h"
 
+#include "core/files.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -164,14 +166,26 @@ Shown XlsxBackend::setVisible(bool visible)
     sheet_ = nullptr;
     formats_.clear();
     Shown shown;
-    shown.path = path_;
+    shown.path = target_.isEmpty() ? path_ : target_;
     if (result != LXW_NO_ERROR) {
         QFile::remove(path_);
         shown.outcome = Shown::Outcome::WriteFailed;
         shown.error = QString::fromUtf8(lxw_strerror(result));
         return shown;
     }
-    shown.outcome = opener_(path_) ? Shown::Outcome::Opened : Shown::Outcome::NotOpened;
+    if (!target_.isEmpty()) {
+        // libxlsxwriter writes only a path of its own: its file is copied into the target whole
+        QFile written(path_);
+        shown.error
+            = written.open(QIODevice::ReadOnly) ? writeWhole(target_, written.readAll()) : written.errorString();
+        written.close();
+        QFile::remove(path_);
+        if (!shown.error.isEmpty()) {
+            shown.outcome = Shown::Outcome::WriteFailed;
+            return shown;
+        }
+    }
+    shown.outcome = opener_(shown.path) ? Shown::Outcome::Opened : Shown::Outcome::NotOpened;
     return shown;
 }
 

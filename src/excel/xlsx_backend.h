@@ -1,7 +1,8 @@
 #pragma once
 // The spreadsheet backend of the program: each new workbook is an .xlsx file of its own in a
 // folder (the temporary folder), filled with libxlsxwriter and written when it is shown; then the
-// desktop's spreadsheet application opens it. Nothing is saved anywhere else.
+// desktop's spreadsheet application opens it. Nothing is saved anywhere else, but for the batch
+// export's target file, which the finished workbook replaces whole (or not at all).
 //
 // A text that reads as a number in the program's format ("12,5", "-3", "1,5E-7") becomes a number
 // cell unless the text format is asked, so sums work in the spreadsheet; numbers with a leading
@@ -37,6 +38,9 @@ public:
     bool writeCell(const CellWrite& cell) override;
     Shown setVisible(bool visible) override;
 
+    // Each workbook shown is written to this file instead of a new one in the folder.
+    void setTarget(const QString& path) { target_ = path; }
+
     // Whether a cell of this text becomes a number cell (without the text format).
     static bool readsAsNumber(const QString& text);
 
@@ -47,6 +51,7 @@ private:
     QString folder_;
     Opener opener_;
     QString path_;
+    QString target_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     std::map<int, lxw_format*> formats_; // by (asText, bold)

@@ -1,18 +1,22 @@
 #include "report_engine/pdf_file.h"
 
+#include "core/files.h"
+
 #include <QDateTime>
 #include <QtEndian>
 #include <array>
 #include <cmath>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
 namespace tabel::report {
 namespace {
 
-// The tables of a TrueType face that a PDF reader may use, in tag order.
-constexpr std::array<const char*, 14> faceTables = { "OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head", "hhea",
-    "hmtx", "loca", "maxp", "name", "post", "prep" };
+// The tables of a TrueType face that a PDF reader may use, in tag order. The glyphs are named by
+// their numbers, so the names ("post", "name") are left out.
+constexpr std::array<const char*, 12> faceTables
+    = { "OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "prep" };
 
 QByteArray number(double v)
 {
@@ -29,24 +33,143 @@ QByteArray deflated(const QByteArray& data, int level)
     return qCompress(data, level).mid(4); // qCompress puts the length before the zlib stream
 }
 
+quint16 read16(const QByteArray& data, qsizetype at)
+{
+    return at >= 0 && at + 2 <= data.size() ? qFromBigEndian<quint16>(data.constData() + at) : 0;
+}
+
+quint32 read32(const QByteArray& data, qsizetype at)
+{
+    return at >= 0 && at + 4 <= data.size() ? qFromBigEndian<quint32>(data.constData() + at) : 0;
+}
+
+void put16(QByteArray& out, quint16 v)
+{
+    out.append(static_cast<char>(v >> 8)).append(static_cast<char>(v & 0xff));
+}
+
+void put32(QByteArray& out, quint32 v)
+{
+    put16(out, static_cast<quint16>(v >> 16));
+    put16(out, static_cast<quint16>(v & 0xffff));
+}
+
 quint32 checksum(const QByteArray& table)
 {
     QByteArray padded = table;
     padded.append((4 - padded.size() % 4) % 4, '\0');
     quint32 sum = 0;
     for (qsizetype i = 0; i < padded.size(); i += 4)
-        sum += qFromBigEndian<quint32>(padded.constData() + i);
+        sum += read32(padded, i);
     return sum;
 }
 
-// The face as a TrueType file, put together from its tables.
-QByteArray faceFile(const QRawFont& face)
+// The glyphs of a face's glyf table, as its loca table places them.
+class Outlines {
+public:
+    explicit Outlines(const QRawFont& face)
+        : glyf_(face.fontTable("glyf"))
+        , loca_(face.fontTable("loca"))
+        , long_(read16(face.fontTable("head"), 50) == 1)
+        , count_(read16(face.fontTable("maxp"), 4))
+    {
+    }
+    quint16 count() const { return count_; }
+    // Empty where the tables do not hold the glyph.
+    QByteArray glyph(quint32 g) const
+    {
+        const quint32 from = offset(g);
+        const quint32 to = offset(g + 1);
+        if (g >= count_ || to <= from || to > glyf_.size())
+            return {};
+        return glyf_.mid(from, to - from);
+    }
+    // The glyphs a composite glyph is drawn from.
+    static std::vector<quint32> parts(const QByteArray& glyph)
+    {
+        std::vector<quint32> out;
+        if (static_cast<qint16>(read16(glyph, 0)) >= 0)
+            return out;
+        constexpr quint16 wordArgs = 0x0001;
+        constexpr quint16 scale = 0x0008;
+        constexpr quint16 more = 0x0020;
+        constexpr quint16 xyScale = 0x0040;
+        constexpr quint16 matrix = 0x0080;
+        quint16 flags = more;
+        for (qsizetype at = 10; (flags & more) && at + 4 <= glyph.size();) {
+            flags = read16(glyph, at);
+            out.push_back(read16(glyph, at + 2));
+            at += 4 + ((flags & wordArgs) ? 4 : 2) + ((flags & scale) ? 2 : 0) + ((flags & xyScale) ? 4 : 0)
+                + ((flags & matrix) ? 8 : 0);
+        }
+        return out;
+    }
+
+private:
+    quint32 offset(quint32 g) const
+    {
+        const auto at = static_cast<qsizetype>(g);
+        return long_ ? read32(loca_, 4 * at) : 2U * read16(loca_, 2 * at);
+    }
+    QByteArray glyf_;
+    QByteArray loca_;
+    bool long_;
+    quint16 count_;
+};
+
+// The face as a TrueType file holding only the outlines of `used` and of the glyphs they are
+// drawn from: every glyph keeps its number (the text names glyphs by number), the others are
+// empty. The checksums are those of the file made.
+QByteArray faceFile(const QRawFont& face, const std::set<quint32>& used)
 {
+    const Outlines outlines(face);
+    std::set<quint32> kept { 0 }; // .notdef keeps its box
+    std::vector<quint32> pending(used.begin(), used.end());
+    while (!pending.empty()) {
+        const quint32 g = pending.back();
+        pending.pop_back();
+        if (g < outlines.count() && kept.insert(g).second)
+            for (const quint32 part : Outlines::parts(outlines.glyph(g)))
+                pending.push_back(part);
+    }
+    QByteArray glyf;
+    QByteArray loca;
+    for (quint32 g = 0; g < outlines.count(); ++g) {
+        put32(loca, static_cast<quint32>(glyf.size()));
+        if (kept.contains(g)) {
+            glyf += outlines.glyph(g);
+            glyf.append((4 - glyf.size() % 4) % 4, '\0');
+        }
+    }
+    put32(loca, static_cast<quint32>(glyf.size()));
+    // widths of glyphs that are not shown do not matter (the PDF gives those shown): zeros pack well
+    QByteArray hmtx = face.fontTable("hmtx");
+    const qsizetype metrics = read16(face.fontTable("hhea"), 34);
+    for (qsizetype g = 0; g < outlines.count(); ++g) {
+        if (kept.contains(static_cast<quint32>(g)))
+            continue;
+        const qsizetype at = g < metrics ? 4 * g : 4 * metrics + 2 * (g - metrics);
+        const qsizetype size = g < metrics ? 4 : 2;
+        if (at + size <= hmtx.size())
+            hmtx.replace(at, size, QByteArray(size, '\0'));
+    }
+    QByteArray head = face.fontTable("head");
+    if (head.size() >= 54) {
+        head.replace(8, 4, QByteArray(4, '\0')); // checkSumAdjustment: set below, summed as zero
+        head[50] = 0; // indexToLocFormat: long offsets
+        head[51] = 1;
+    }
+
     std::vector<std::pair<QByteArray, QByteArray>> tables;
     for (const char* tag : faceTables) {
-        const QByteArray data = face.fontTable(tag);
+        const QByteArray name(tag);
+        const QByteArray data = name == "glyf" ? glyf
+            : name == "loca"                   ? loca
+            : name == "hmtx"                   ? hmtx
+            : name == "head"                   ? head
+                                               : face.fontTable(tag);
         if (!data.isEmpty())
-            tables.emplace_back(QByteArray(tag), data);
+            tables.emplace_back(name, data);
     }
     const auto count = static_cast<quint16>(tables.size());
     quint16 power = 1;
@@ -56,29 +179,41 @@ QByteArray faceFile(const QRawFont& face)
         ++log;
     }
     QByteArray out;
-    const auto put16 = [&](quint16 v) { out.append(static_cast<char>(v >> 8)).append(static_cast<char>(v & 0xff)); };
-    const auto put32 = [&](quint32 v) {
-        put16(static_cast<quint16>(v >> 16));
-        put16(static_cast<quint16>(v & 0xffff));
-    };
-    put32(0x00010000);
-    put16(count);
-    put16(static_cast<quint16>(power * 16));
-    put16(log);
-    put16(static_cast<quint16>(count * 16 - power * 16));
+    put32(out, 0x00010000);
+    put16(out, count);
+    put16(out, static_cast<quint16>(power * 16));
+    put16(out, log);
+    put16(out, static_cast<quint16>(count * 16 - power * 16));
     quint32 offset = 12 + 16 * count;
+    qsizetype headAt = -1;
     for (const auto& [tag, data] : tables) {
+        if (tag == "head")
+            headAt = offset;
         out.append(tag);
-        put32(checksum(data));
-        put32(offset);
-        put32(static_cast<quint32>(data.size()));
+        put32(out, checksum(data));
+        put32(out, offset);
+        put32(out, static_cast<quint32>(data.size()));
         offset += static_cast<quint32>((data.size() + 3) / 4 * 4);
     }
     for (const auto& [tag, data] : tables) {
         out.append(data);
         out.append((4 - data.size() % 4) % 4, '\0');
     }
+    if (headAt >= 0)
+        qToBigEndian<quint32>(0xB1B0AFBA - checksum(out), out.data() + headAt + 8);
     return out;
+}
+
+// The six capitals a subset's name begins with, different for different subsets.
+QByteArray subsetTag(const std::map<quint32, QString>& glyphs)
+{
+    quint32 hash = 2166136261U; // FNV-1a over the glyph numbers
+    for (const auto& entry : glyphs)
+        hash = (hash ^ entry.first) * 16777619U;
+    QByteArray tag;
+    for (int i = 0; i < 6; ++i, hash /= 26)
+        tag += static_cast<char>('A' + hash % 26);
+    return tag;
 }
 
 QByteArray utf16Hex(const QString& text)
@@ -95,7 +230,7 @@ PdfFile::PdfFile(const QString& path, QSizeF pagePoints)
     : file_(path)
     , page_(pagePoints)
 {
-    ok_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    ok_ = file_.open(QIODevice::WriteOnly);
     offsets_.resize(3); // 1 the catalog, 2 the page tree: written last
     write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
 }
@@ -124,10 +259,11 @@ int PdfFile::object()
 
 void PdfFile::writeStream(int number, const QByteArray& data, const QByteArray& dictionary)
 {
-    const QByteArray packed = deflated(data, 6);
+    // an empty stream is written as it is: packing nothing gives no zlib stream at all
+    const QByteArray packed = data.isEmpty() ? data : deflated(data, 6);
     offsets_[static_cast<size_t>(number)] = offset_;
     write(QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(packed.size())
-        + " /Filter /FlateDecode " + dictionary + ">>\nstream\n");
+        + (data.isEmpty() ? " " : " /Filter /FlateDecode ") + dictionary + ">>\nstream\n");
     write(packed);
     write("\nendstream\nendobj\n");
 }
@@ -249,7 +385,7 @@ void PdfFile::fontObjects(const Face& f)
     QString name = f.raw.familyName().remove(u' ');
     if (f.raw.weight() >= QFont::Bold)
         name += u"-Bold"_s;
-    const QByteArray base = name.toLatin1();
+    const QByteArray base = subsetTag(f.glyphs) + '+' + name.toLatin1();
 
     // widths and the text of each glyph used
     QByteArray widths;
@@ -284,7 +420,10 @@ void PdfFile::fontObjects(const Face& f)
 
     offsets_.push_back(0);
     const int file = static_cast<int>(offsets_.size()) - 1;
-    const QByteArray data = faceFile(f.raw);
+    std::set<quint32> used;
+    for (const auto& entry : f.glyphs)
+        used.insert(entry.first);
+    const QByteArray data = faceFile(f.raw, used);
     writeStream(file, data, "/Length1 " + QByteArray::number(data.size()) + ' ');
     offsets_.push_back(0);
     const int unicode = static_cast<int>(offsets_.size()) - 1;
@@ -331,10 +470,11 @@ bool PdfFile::finish(const QString& title, const QString& creator)
         table += QByteArray::number(offsets_[i]).rightJustified(10, '0') + " 00000 n \n";
     write(table + "trailer\n<< /Size " + QByteArray::number(offsets_.size()) + " /Root 1 0 R /Info "
         + QByteArray::number(info) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
-    if (ok_ && !file_.flush())
-        ok_ = false;
-    file_.close();
-    return ok_;
+    if (!ok_) { // the unfinished file goes with the object
+        error_ = file_.errorString();
+        return false;
+    }
+    return commitWhole(file_, &error_); // the file takes its place only now
 }
 
 } // namespace tabel::report

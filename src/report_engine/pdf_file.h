@@ -1,17 +1,18 @@
 #pragma once
 // A PDF file written directly from the page model: one content stream per page with a text
-// operator per item, and each TrueType face used embedded whole (with its widths and a
-// ToUnicode map, so the text can be searched and copied). Qt's PDF engine positions every glyph
+// operator per item, and each TrueType face used embedded with the outlines of the glyphs used
+// (with their widths and a ToUnicode map, so the text can be searched and copied). The file is
+// written beside its place and takes it only when finished whole. Qt's PDF engine positions every glyph
 // on its own, which makes a page ten times longer and costs a thousand-page report seconds.
 // Only TrueType faces (with a glyf table) can be embedded, and only the characters they have;
 // savePdf falls back to Qt's engine for anything else.
 #include <QByteArray>
 #include <QColor>
-#include <QFile>
 #include <QHash>
 #include <QPointF>
 #include <QRawFont>
 #include <QRectF>
+#include <QSaveFile>
 #include <QSizeF>
 #include <QString>
 #include <map>
@@ -40,8 +41,11 @@ public:
     // face lacks a character of it (the painter would take that one from another face).
     bool text(
         const QRawFont& raw, double points, QPointF origin, const QString& text, double width, const QRectF& clip = {});
-    // Writes the file; false when it could not be written.
+    // Writes the file and puts it in its place; false, the earlier file as it was, when it could
+    // not be written.
     bool finish(const QString& title, const QString& creator);
+    // Why the file could not be written.
+    const QString& error() const { return error_; }
 
 private:
     struct Face {
@@ -65,8 +69,9 @@ private:
     void writeStream(int number, const QByteArray& data, const QByteArray& dictionary = {});
     void fontObjects(const Face& f);
 
-    QFile file_;
+    QSaveFile file_;
     bool ok_ = true;
+    QString error_;
     qint64 offset_ = 0;
     std::vector<qint64> offsets_; // of objects 1…n
     QSizeF page_;

@@ -1,5 +1,6 @@
 #include "report_engine/preview.h"
 
+#include "core/files.h"
 #include "ui/guard.h"
 #include "ui/prompter.h"
 
@@ -38,8 +39,9 @@ void preview(ui::Prompter& prompter, const Definition& definition, const std::ve
         QAction* pdf = bar->addAction(u"Сохранить в PDF…"_s);
         QObject::connect(pdf, &QAction::triggered, &dialog, ui::guard(prompter, [&] {
             const QString path = prompter.saveFileName(u"Сохранить отчёт"_s, title + u".pdf"_s, u"PDF (*.pdf)"_s);
-            if (!path.isEmpty() && !savePdf(definition, pages, path, title))
-                prompter.message(u"Не удалось записать файл "_s + path, u"Ошибка"_s, ui::ErrorOk);
+            QString error;
+            if (!path.isEmpty() && !savePdf(definition, pages, path, title, &error))
+                prompter.message(notWritten(path, error), u"Ошибка"_s, ui::ErrorOk);
         }));
     }
     if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {

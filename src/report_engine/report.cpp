@@ -1,5 +1,6 @@
 #include "report_engine/report.h"
 
+#include "core/files.h"
 #include "core/numbers.h"
 #include "report_engine/pdf_file.h"
 
@@ -8,6 +9,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <map>
 #include <tuple>
 
@@ -497,30 +499,45 @@ QFont fittedFont(const Font& font, const QString& text, double widthPixels, doub
     return f;
 }
 
-bool savePdfWithQt(
-    const Definition& definition, const std::vector<Page>& pages, const QString& path, const QString& title)
+bool savePdfWithQt(const Definition& definition, const std::vector<Page>& pages, const QString& path,
+    const QString& title, QString* error)
 {
-    QPdfWriter writer(path);
-    writer.setTitle(title); // what a PDF reader shows as the document's title
-    writer.setCreator(u"Tabel"_s);
-    writer.setResolution(300);
-    writer.setPageLayout(QPageLayout(
-        QPageSize(definition.paper), definition.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    QPainter painter;
-    if (!painter.begin(&writer))
+    // Qt's engine writes into the device it is given and tells nothing of a failed write: the
+    // device keeps the error, and the file takes its place only when it holds the whole PDF.
+    QSaveFile file(path);
+    const auto failed = [&] {
+        if (error)
+            *error = file.errorString();
         return false;
-    PainterCanvas canvas(painter);
-    PagePainter pagePainter(canvas, writer.width() / definition.pageSize().width());
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        canvas.beginPage();
-        pagePainter.paint(pages[i]);
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(title); // what a PDF reader shows as the document's title
+        writer.setCreator(u"Tabel"_s);
+        writer.setResolution(300);
+        writer.setPageLayout(QPageLayout(
+            QPageSize(definition.paper), definition.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return failed();
+        PainterCanvas canvas(painter);
+        PagePainter pagePainter(canvas, writer.width() / definition.pageSize().width());
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            canvas.beginPage();
+            pagePainter.paint(pages[i]);
+        }
+        if (!painter.end())
+            return failed();
     }
-    return painter.end();
+    return commitWhole(file, error);
 }
 
-bool savePdf(const Definition& definition, const std::vector<Page>& pages, const QString& path, const QString& title)
+bool savePdf(const Definition& definition, const std::vector<Page>& pages, const QString& path, const QString& title,
+    QString* error)
 {
     const QSizeF mm = definition.pageSize();
     {
@@ -533,10 +550,15 @@ bool savePdf(const Definition& definition, const std::vector<Page>& pages, const
             if (canvas.failed())
                 break;
         }
-        if (!canvas.failed())
-            return file.finish(title, u"Tabel"_s);
-    }
-    return savePdfWithQt(definition, pages, path, title); // it takes missing characters from other faces
+        if (!canvas.failed()) {
+            if (file.finish(title, u"Tabel"_s))
+                return true;
+            if (error)
+                *error = file.error();
+            return false;
+        }
+    } // the unfinished file goes, the earlier one stays
+    return savePdfWithQt(definition, pages, path, title, error); // it takes missing characters from other faces
 }
 
 } // namespace tabel::report

@@ -142,13 +142,15 @@ void paint(const Page& page, QPainter& painter, double pixelsPerMm);
 // The font of a text drawn into widthPixels at pixelsPerMm: the item's font, made smaller (to no
 // less than 60 %) where the text would not fit, so that a long name is printed whole.
 QFont fittedFont(const Font& font, const QString& text, double widthPixels, double pixelsPerMm);
-// Writes the pages to a PDF file; false when the file cannot be written.
-bool savePdf(
-    const Definition& definition, const std::vector<Page>& pages, const QString& path, const QString& title = {});
+// Writes the pages to a PDF file: into a temporary file beside it that takes the file's place only
+// when complete, so that a failed write leaves an earlier file as it was. False, and the reason in
+// `error`, when the file could not be written.
+bool savePdf(const Definition& definition, const std::vector<Page>& pages, const QString& path,
+    const QString& title = {}, QString* error = nullptr);
 
 // The same through Qt's PDF engine, which places every glyph on its own: for the faces savePdf
 // cannot embed, and the benchmarks' baseline.
-bool savePdfWithQt(
-    const Definition& definition, const std::vector<Page>& pages, const QString& path, const QString& title = {});
+bool savePdfWithQt(const Definition& definition, const std::vector<Page>& pages, const QString& path,
+    const QString& title = {}, QString* error = nullptr);
 
 } // namespace tabel::report

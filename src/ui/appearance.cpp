@@ -1,5 +1,6 @@
 #include "ui/appearance.h"
 
+#include "core/files.h"
 #include "ui/prompter.h"
 
 #include <QApplication>
@@ -91,9 +92,9 @@ QString Appearance::filePath() const
 void Appearance::write(const QString& name) const
 {
     QDir().mkpath(folder_);
-    QFile f(filePath());
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        f.write(name.toUtf8() + '\n');
+    const QString error = writeWhole(filePath(), name.toUtf8() + '\n');
+    if (!error.isEmpty())
+        prompter_.message(notWritten(filePath(), error), u"Ошибка"_s, ErrorOk);
 }
 
 void Appearance::startUp()

@@ -8,6 +8,7 @@
 #include "session/version_check.h"
 #include "session/version_guard.h"
 #include "support/app_fixture.h"
+#include "support/disk_full.h"
 #include "support/gui.h"
 #include "support/test_registry.h"
 #include "ui/appearance.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +104,40 @@ private slots:
         QCOMPARE(int(prompter.shown().size()), errors);
         if (errors)
             QCOMPARE(prompter.texts().first(), u"Стиль «Aero Glass» не найден"_s);
+    }
+
+    void anAppearanceFileThatCannotBeWrittenIsSaid()
+    {
+        QTemporaryDir dir;
+        test::ScriptedPrompter prompter;
+        // a file stands where the folder would be made
+        writeFile(dir.path() + u"/Tabel"_s, "not a folder");
+        ui::Appearance blocked(prompter, dir.path() + u"/Tabel"_s);
+        blocked.startUp();
+        QCOMPARE(blocked.current(), u"Windows"_s);
+        QCOMPARE(int(prompter.shown().size()), 1);
+        QVERIFY2(prompter.texts().value(0).startsWith(u"Не удалось записать файл "_s + blocked.filePath() + u": "_s),
+            qPrintable(prompter.texts().value(0)));
+        if (!test::DiskFull::available())
+            return;
+        // a full disk: the choice in force is the new one, the stored one stays as it was
+        prompter.clear();
+        ui::Appearance appearance(prompter, dir.path() + u"/Tabel2"_s);
+        QDir().mkpath(dir.path() + u"/Tabel2"_s);
+        writeFile(appearance.filePath(), "Carbon\n");
+        appearance.startUp();
+        QCOMPARE(appearance.current(), u"Carbon"_s);
+        {
+            const test::DiskFull full;
+            appearance.choose(u"Onyx Blue"_s);
+        }
+        QCOMPARE(appearance.current(), u"Onyx Blue"_s);
+        QCOMPARE(readFile(appearance.filePath()), u"Carbon\n"_s);
+        QCOMPARE(int(prompter.shown().size()), 1);
+        QVERIFY(prompter.texts().value(0).startsWith(u"Не удалось записать файл "_s + appearance.filePath()));
+        QCOMPARE(
+            QDir(dir.path() + u"/Tabel2"_s).entryList(QDir::Files | QDir::Hidden), QStringList { u"t_style.txt"_s });
+        appearance.apply(u"Windows"_s);
     }
 
     void choosingAStyleRestylesEveryWindowAndIsStored()

@@ -4,10 +4,12 @@
 #include "db/db_error.h"
 #include "db/query.h"
 #include "domain/production_records.h"
+#include "support/disk_full.h"
 #include "support/test_db.h"
 #include "support/test_registry.h"
 #include "support/xlsx_reader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -39,9 +41,13 @@ class BatchTest : public QObject {
         return batch::run(args, site(), db_->settings().driver, password);
     }
 
-    // What a PDF says, as text.
+    // What a PDF says, as text; nothing when `qpdf --check` finds it broken.
     static QString pdfText(const QString& path)
     {
+        QProcess check;
+        check.start(u"qpdf"_s, { u"--check"_s, path });
+        if (!check.waitForFinished(30000) || check.exitCode() != 0)
+            return {};
         QProcess text;
         text.start(u"pdftotext"_s, { u"-layout"_s, path, u"-"_s });
         text.waitForFinished(30000);
@@ -66,6 +72,9 @@ insert into cmn_contractor.person (id, s_code, s_caption, b_employee) values (99
 insert into accounts_dep.h_tabel (w_id, smena, month, year, d1, d2) values (99301, 1, 3, 2022, 8, 3), (99301, 4, 3, 2022, 2, 0);
 insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cena, color, time, ok)
 values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
+insert into cmn_contractor.person (id, s_code, s_caption, b_employee) values (990000000302, '99302', 'Ъ-Снегов ☃ Пётр', true);
+insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cena, color, time, ok)
+select 99302, 1001, 4, n, 0, date '2021-06-01' + n % 28, 1, 10, 1, 8, 'no' from generate_series(1, 60) n;
 )"_s);
     }
     void cleanupTestCase() { db_.reset(); }
@@ -112,8 +121,9 @@ values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
         QVERIFY(fonts.waitForFinished(30000));
         const QStringList lines = QString::fromUtf8(fonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QVERIFY(lines.size() > 2);
-        for (const QString& line : lines.mid(2))
-            QVERIFY2(line.startsWith(u"LiberationSans"_s), qPrintable(line));
+        for (const QString& line : lines.mid(2)) // only the glyphs used: a subset, named with its tag
+            QVERIFY2(
+                line.contains(QRegularExpression(u"^[A-Z]{6}\\+LiberationSans.* yes +yes +yes "_s)), qPrintable(line));
         int row = -1;
         for (int r = 3; r <= sheet.rows(); ++r)
             if (sheet.at(r, 1)->text == u"Ъ-Пакетный Иван"_s)
@@ -178,6 +188,49 @@ values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
         QCOMPARE(sheet.text(1, 1), u"Наименование"_s);
         QCOMPARE(sheet.text(2, 2), u"Покраска (грунт)"_s);
         QCOMPARE(sheet.text(2, 5), u"14"_s); // 13.5 to the even neighbour
+    }
+
+    void aFailedWriteKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("file");
+        const QStringList march = { u"--month"_s, u"3"_s, u"--year"_s, u"2022"_s, u"--login"_s, u"sys"_s };
+        const QStringList june = { u"--from"_s, u"01.06.2021"_s, u"--to"_s, u"01.07.2021"_s, u"--login"_s, u"sys"_s };
+        QTest::newRow("timesheet, our PDF writer")
+            << (QStringList { u"timesheet"_s, u"--pdf"_s } << u"FILE"_s) + march << u"t.pdf"_s;
+        QTest::newRow("report through Qt's PDF engine")
+            << (QStringList { u"report"_s, u"workers-detailed"_s, u"--pdf"_s } << u"FILE"_s) + june << u"r.pdf"_s;
+        QTest::newRow("timesheet workbook")
+            << (QStringList { u"timesheet"_s, u"--xlsx"_s } << u"FILE"_s) + march << u"t.xlsx"_s;
+        QTest::newRow("summary workbook")
+            << (QStringList { u"summary"_s, u"--xlsx"_s } << u"FILE"_s) + june << u"s.xlsx"_s;
+    }
+    void aFailedWriteKeepsTheEarlierFile()
+    {
+        if (!test::DiskFull::available())
+            QSKIP("no stand-in for a full disk here");
+        QFETCH(QStringList, args);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        args.replace(args.indexOf(u"FILE"_s), path);
+        QCOMPARE(run(args).code, 0); // the earlier file
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray before = earlier.readAll();
+        earlier.close();
+        if (file.endsWith(u".pdf"_s))
+            QVERIFY(pdfText(path).contains(file == u"r.pdf"_s ? u"☃"_s : u"Март 2022"_s));
+        batch::Outcome failed;
+        {
+            const test::DiskFull full(4000); // the disk fills up halfway through the file
+            failed = run(args);
+        }
+        QCOMPARE(failed.code, 1);
+        QVERIFY2(failed.message.contains(path), qPrintable(failed.message));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QVERIFY(earlier.readAll() == before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { file }); // nothing left over
     }
 
     void exportsFromAHotStandbyAsFromThePrimary()

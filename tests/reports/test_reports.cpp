@@ -3,26 +3,130 @@
 #include "reports/period_reports.h"
 #include "reports/report_selection.h"
 #include "support/app_fixture.h"
+#include "support/disk_full.h"
 #include "support/gui.h"
 #include "support/test_registry.h"
 #include "support/xlsx_reader.h"
 
 #include <QAction>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 
 using namespace Qt::StringLiterals;
 using namespace tabel;
+
+// A TrueType face from its file (as a PDF embeds it) or from the system's font: its glyphs'
+// outlines, the parts a composite glyph is made of, and the checksums its file carries.
+class TrueType {
+public:
+    explicit TrueType(const QByteArray& file)
+        : file_(file)
+    {
+        const int count = file.size() >= 12 ? u16(file, 4) : 0;
+        for (int i = 0; i < count && 12 + 16 * i + 16 <= file.size(); ++i) {
+            const qsizetype at = 12 + 16 * i;
+            directory_.push_back({ file.mid(at, 4), u32(file, at + 4), u32(file, at + 8), u32(file, at + 12) });
+            tables_[file.mid(at, 4)] = file.mid(u32(file, at + 8), u32(file, at + 12));
+        }
+    }
+    explicit TrueType(const QRawFont& face)
+    {
+        for (const char* tag : { "head", "maxp", "loca", "glyf" })
+            tables_[tag] = face.fontTable(tag);
+    }
+
+    quint32 glyphs() const { return u16(table("maxp"), 4); }
+    // The glyph's outline, without the zeros that pad it.
+    QByteArray glyph(quint32 g) const
+    {
+        const QByteArray loca = table("loca");
+        const bool wide = u16(table("head"), 50) == 1;
+        const auto offset = [&](quint32 i) { return wide ? u32(loca, 4 * i) : 2 * u16(loca, 2 * i); };
+        QByteArray data = table("glyf").mid(offset(g), offset(g + 1) - offset(g));
+        while (data.endsWith('\0'))
+            data.chop(1);
+        return data;
+    }
+    // The glyphs a composite glyph is made of.
+    std::vector<quint32> parts(quint32 g) const
+    {
+        const QByteArray data = glyph(g);
+        std::vector<quint32> out;
+        if (data.size() < 10 || static_cast<qint16>(u16(data, 0)) >= 0)
+            return out;
+        quint16 flags = 0x20;
+        for (qsizetype at = 10; (flags & 0x20) && at + 4 <= data.size();) {
+            flags = u16(data, at);
+            out.push_back(u16(data, at + 2));
+            at += 4 + ((flags & 1) ? 4 : 2) + ((flags & 8) ? 2 : 0) + ((flags & 0x40) ? 4 : 0)
+                + ((flags & 0x80) ? 8 : 0);
+        }
+        return out;
+    }
+    // Each table's checksum in the directory, and the whole file's through head's adjustment.
+    bool checksumsRight() const
+    {
+        if (directory_.empty() || !tables_.count("head"))
+            return false;
+        for (const Entry& e : directory_) {
+            QByteArray table = file_.mid(e.offset, e.length);
+            if (e.tag == "head")
+                table.replace(8, 4, QByteArray(4, '\0'));
+            if (sum(table) != e.checksum)
+                return false;
+        }
+        return sum(file_) == 0xB1B0AFBA;
+    }
+
+private:
+    QByteArray table(const char* tag) const
+    {
+        const auto found = tables_.find(tag);
+        return found == tables_.end() ? QByteArray() : found->second;
+    }
+    struct Entry {
+        QByteArray tag;
+        quint32 checksum, offset, length;
+    };
+    static quint32 u32(const QByteArray& b, qsizetype at)
+    {
+        return at + 4 <= b.size() ? qFromBigEndian<quint32>(b.constData() + at) : 0;
+    }
+    static quint16 u16(const QByteArray& b, qsizetype at)
+    {
+        return at + 2 <= b.size() ? qFromBigEndian<quint16>(b.constData() + at) : 0;
+    }
+    static quint32 sum(QByteArray data)
+    {
+        data.append((4 - data.size() % 4) % 4, '\0');
+        quint32 total = 0;
+        for (qsizetype i = 0; i < data.size(); i += 4)
+            total += u32(data, i);
+        return total;
+    }
+    QByteArray file_;
+    std::vector<Entry> directory_;
+    std::map<QByteArray, QByteArray> tables_;
+};
 
 // The period reports over records of February 2022 of their own: one worker, two products (the
 // second made by an operation of kind blanks), primer and a RAL colour, a bonus.
@@ -55,6 +159,66 @@ class ReportsTest : public QObject {
         p.start(program, args);
         p.waitForFinished(30000);
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // What a reader finds wrong with a PDF, empty when nothing: what `qpdf --check` says, and each
+    // Flate stream that is not a whole zlib stream (qpdf lets an empty one pass; MuPDF and
+    // Ghostscript call the page broken).
+    static QString pdfProblems(const QString& pdf)
+    {
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start(u"qpdf"_s, { u"--check"_s, pdf });
+        if (!check.waitForFinished(30000))
+            return u"qpdf did not run (scripts/setup installs it)"_s;
+        if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
+            return QString::fromUtf8(check.readAll());
+        QProcess dump;
+        dump.start(u"qpdf"_s,
+            { u"--json=2"_s, u"--json-key=qpdf"_s, u"--json-stream-data=inline"_s, u"--decode-level=none"_s, pdf });
+        dump.waitForFinished(30000);
+        const QJsonObject objects
+            = QJsonDocument::fromJson(dump.readAllStandardOutput())[u"qpdf"_s].toArray().at(1).toObject();
+        if (objects.isEmpty())
+            return u"qpdf --json gave no objects"_s;
+        QStringList broken;
+        for (auto it = objects.begin(); it != objects.end(); ++it) {
+            const QJsonObject stream = it.value()[u"stream"_s].toObject();
+            if (stream[u"dict"_s][u"/Filter"_s].toString() != u"/FlateDecode"_s)
+                continue;
+            const QByteArray raw = QByteArray::fromBase64(stream[u"data"_s].toString().toLatin1());
+            // a zlib header, the data, and the Adler-32 checksum of what it unpacks to
+            const auto byte = [&](qsizetype i) { return static_cast<quint8>(raw.at(i)); };
+            bool whole = raw.size() >= 6 && (byte(0) & 0x0f) == 8 && (byte(0) * 256 + byte(1)) % 31 == 0;
+            if (whole) {
+                const QByteArray data = qUncompress(QByteArray(4, '\0') + raw);
+                quint32 a = 1, b = 0;
+                for (const char c : data) {
+                    a = (a + static_cast<quint8>(c)) % 65521;
+                    b = (b + a) % 65521;
+                }
+                whole = qFromBigEndian<quint32>(raw.constData() + raw.size() - 4) == (b << 16 | a);
+            }
+            if (!whole)
+                broken << it.key();
+        }
+        return broken.isEmpty() ? QString() : u"Flate streams that are not whole: "_s + broken.join(u", "_s);
+    }
+    // A report of `rows` lines of one name, regular and bold, each line framed.
+    static report::Definition linesOf(const QString& name)
+    {
+        report::Definition d;
+        report::Band detail;
+        detail.height = 6;
+        detail.items.push_back(report::Item::label({ 0, 0, 80, 6 }, name));
+        detail.items.push_back(report::Item::label({ 80, 0, 80, 6 }, name, { report::printFamily, 10, true }));
+        detail.frame = report::Box;
+        d.bands.push_back(detail);
+        return d;
+    }
+    static QByteArray contents(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
     // The texts from `first` on, in order, must include `expected` in that order.
     static bool inOrder(const QStringList& texts, const QStringList& expected)
@@ -269,6 +433,8 @@ insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cen
         QTemporaryDir dir;
         const QString pdf = dir.filePath(u"r.pdf"_s);
         QVERIFY(report::savePdf(d, pages, pdf, u"Ъ-заголовок"_s));
+        const QString problems = pdfProblems(pdf);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
         const QString info = poppler(u"pdfinfo"_s, { pdf });
         QVERIFY2(info.contains(QRegularExpression(u"Producer:\\s+"_s + producer)), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression(u"Pages:\\s+"_s + QString::number(pages.size()))), qPrintable(info));
@@ -304,6 +470,8 @@ insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cen
             rows.open();
             const QString pdf = dir.filePath(QString::number(tab) + u".pdf"_s);
             QVERIFY(report::savePdf(d, report::layout(d, rows), pdf, u"t"_s));
+            const QString problems = pdfProblems(pdf);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems));
             const QRegularExpressionMatch word
                 = QRegularExpression(u"xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>Кронштейн</word>"_s)
                       .match(poppler(u"pdftotext"_s, { u"-bbox"_s, pdf, u"-"_s }));
@@ -312,6 +480,165 @@ insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cen
         }
         QVERIFY2(std::abs(widths[1] - widths[0]) < 0.05 * widths[0],
             qPrintable(u"with a space %1 pt, with a tab %2 pt"_s.arg(widths[0]).arg(widths[1])));
+    }
+
+    void aPageWithoutItemsIsAPage()
+    {
+        // a page of the model with nothing on it, between two with text
+        report::Definition d = linesOf(u"Ъ-Пустой лист"_s);
+        db::Query rows(dm().ADO_DB, u"select 1"_s);
+        rows.open();
+        std::vector<report::Page> pages = report::layout(d, rows);
+        pages.insert(pages.begin(), report::Page {});
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"e.pdf"_s);
+        QVERIFY(report::savePdf(d, pages, pdf, u"t"_s));
+        const QString problems = pdfProblems(pdf);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY(poppler(u"pdfinfo"_s, { pdf }).contains(QRegularExpression(u"Pages:\\s+2\n"_s)));
+        QVERIFY(poppler(u"pdftotext"_s, { u"-f"_s, u"2"_s, pdf, u"-"_s }).contains(u"Ъ-Пустой лист"_s));
+    }
+
+    void embeddedFacesHoldTheGlyphsUsed()
+    {
+        // letters made of other glyphs (Ё, Й, Å: a letter and its mark) and plain ones
+        const QString name = u"Ёлкин Йован Åsa №7"_s;
+        report::Definition d = linesOf(name);
+        db::Query rows(dm().ADO_DB, u"select n from generate_series(1, 3) n"_s);
+        rows.open();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"f.pdf"_s);
+        QVERIFY(report::savePdf(d, report::layout(d, rows), pdf, u"t"_s));
+        const QString problems = pdfProblems(pdf);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QCOMPARE(poppler(u"pdftotext"_s, { pdf, u"-"_s }).count(name), 6);
+
+        const QString file = QString::fromLatin1(contents(pdf));
+        QRegularExpressionMatchIterator faces
+            = QRegularExpression(u"/FontName /([A-Z]{6}\\+)?(LiberationSans[-A-Za-z]*) [^>]*/FontFile2 (\\d+) 0 R"_s)
+                  .globalMatch(file);
+        QStringList embedded;
+        while (faces.hasNext()) {
+            const QRegularExpressionMatch face = faces.next();
+            embedded << face.captured(2);
+            QFont font(report::printFamily);
+            font.setBold(face.captured(2).endsWith(u"-Bold"_s));
+            const QRawFont original = QRawFont::fromFont(font);
+            QProcess qpdf;
+            qpdf.start(u"qpdf"_s, { u"--show-object="_s + face.captured(3), u"--filtered-stream-data"_s, pdf });
+            QVERIFY(qpdf.waitForFinished(30000));
+            const TrueType subset(qpdf.readAllStandardOutput());
+            QVERIFY2(subset.checksumsRight(), qPrintable(face.captured(2)));
+            const TrueType whole(original);
+            QVERIFY(whole.glyphs() > 1000);
+            QCOMPARE(subset.glyphs(), whole.glyphs()); // glyph numbers kept: the text shows them
+            std::set<quint32> used;
+            for (const quint32 g : original.glyphIndexesForString(name))
+                used.insert(g);
+            bool composite = false;
+            for (const quint32 g : used)
+                composite = composite || !whole.parts(g).empty();
+            QVERIFY(composite); // the text has letters made of parts
+            // every glyph used is there as it is in the face; every other glyph with an
+            // outline is a part of one of them; every part is there
+            std::set<quint32> parts;
+            int outlines = 0;
+            for (quint32 g = 0; g < subset.glyphs(); ++g) {
+                if (subset.glyph(g).isEmpty())
+                    continue;
+                ++outlines;
+                QCOMPARE(subset.glyph(g), whole.glyph(g));
+                for (const quint32 part : subset.parts(g))
+                    parts.insert(part);
+            }
+            for (quint32 g = 0; g < subset.glyphs(); ++g) {
+                const bool wanted = used.count(g) > 0 || parts.count(g) > 0;
+                if (wanted)
+                    QVERIFY2(subset.glyph(g) == whole.glyph(g), qPrintable(QString::number(g)));
+                else if (g > 0) // .notdef may keep its box
+                    QVERIFY2(subset.glyph(g).isEmpty(), qPrintable(QString::number(g)));
+            }
+            QVERIFY(outlines < 40);
+        }
+        embedded.sort();
+        QCOMPARE(embedded, (QStringList { u"LiberationSans"_s, u"LiberationSans-Bold"_s }));
+    }
+
+    void aFailedWriteKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("room"); // bytes a file may take
+        QTest::newRow("our writer, disk full at once") << u"Ъ-Полный Диск"_s << qint64(0);
+        QTest::newRow("our writer, disk full midway") << u"Ъ-Полный Диск"_s << qint64(6000);
+        QTest::newRow("Qt's engine, disk full midway") << u"Ъ-Полный ☃ Диск"_s << qint64(6000);
+    }
+    void aFailedWriteKeepsTheEarlierFile()
+    {
+        if (!test::DiskFull::available())
+            QSKIP("no stand-in for a full disk here");
+        QFETCH(QString, name);
+        QFETCH(qint64, room);
+        const report::Definition d = linesOf(name);
+        db::Query rows(dm().ADO_DB, u"select n from generate_series(1, 200) n"_s);
+        rows.open();
+        const std::vector<report::Page> pages = report::layout(d, rows);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"r.pdf"_s);
+        QVERIFY(report::savePdf(d, pages, pdf, u"прежний"_s));
+        const QByteArray earlier = contents(pdf);
+        QVERIFY(earlier.size() > room);
+        QString error;
+        bool written = true;
+        {
+            const test::DiskFull full(room);
+            written = report::savePdf(d, pages, pdf, u"новый"_s, &error);
+        }
+        QVERIFY(!written);
+        QVERIFY2(!error.isEmpty(), "the reason is given");
+        QVERIFY(contents(pdf) == earlier);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"r.pdf"_s });
+        // with room again the new file takes its place
+        QVERIFY(report::savePdf(d, pages, pdf, u"новый"_s));
+        const QString problems = pdfProblems(pdf);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY(poppler(u"pdfinfo"_s, { pdf }).contains(u"новый"_s));
+    }
+
+    void thePreviewSaysWhyItCouldNotSave()
+    {
+        if (!test::DiskFull::available())
+            QSKIP("no stand-in for a full disk here");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"отчёт.pdf"_s);
+        {
+            QFile earlier(pdf);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("the report of last month");
+        }
+        forms().journal().show();
+        prompter().whileOpen([&](QDialog&) {
+            reports::TForm18& w = selection();
+            w.DTPicker1->setDate(from);
+            w.DTPicker2->setDate(to);
+            prompter().whileOpen([&](QDialog& preview) {
+                QAction* save = nullptr;
+                for (QAction* a : preview.findChildren<QAction*>())
+                    if (a->text() == u"Сохранить в PDF…"_s)
+                        save = a;
+                QVERIFY(save);
+                prompter().saveAs(pdf);
+                const test::DiskFull full;
+                save->trigger();
+            });
+            test::click(w.Button4);
+        });
+        test::trigger(forms().journal().N10);
+        QCOMPARE(prompter().shown().size(), size_t(1));
+        const QString said = prompter().texts().value(0);
+        QVERIFY2(said.startsWith(u"Не удалось записать файл "_s + pdf + u": "_s) && !said.endsWith(u": "_s),
+            qPrintable(said));
+        QCOMPARE(prompter().shown()[0].flags, int(ui::ErrorOk));
+        QCOMPARE(contents(pdf), QByteArray("the report of last month"));
     }
 
     void aLongTextShrinksToItsItem()

@@ -222,6 +222,11 @@ insert into accounts_dep.h_tabel (w_id, smena, month, year, d1) values (99201, 4
         QCOMPARE(first.value(at + 1), u"6"_s);
         QCOMPARE(first.value(at + 32), u"10"_s);
         QVERIFY(QFile::exists(pdf));
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start(u"qpdf"_s, { u"--check"_s, pdf });
+        QVERIFY(check.waitForFinished(30000));
+        QVERIFY2(check.exitCode() == 0, check.readAll().constData());
         QProcess text;
         text.start(u"pdftotext"_s, { pdf, u"-"_s });
         QVERIFY(text.waitForFinished(30000));
