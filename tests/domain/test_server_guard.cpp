@@ -201,7 +201,31 @@ select string_agg(p.oid::regprocedure::text, ', ')
         row("master writes stock off", "master",
             "insert into accounts_dep.smena_write_off (id_smena, id_gds, qty) values ({open}, 5001, 1)", "42501");
         row("master rebuilds the summaries", "master", "select accounts_dep.rebuild_summaries()", "42501");
+        // numbers, parts and marks only the server gives or moves
+        row("master takes a number ahead of the sequence", "master",
+            "insert into accounts_dep.smena (id, w_id, i_id, o_id, data, smena) select "
+            "nextval('accounts_dep.smena_id_seq') + 5, w_id, i_id, o_id, data, smena from accounts_dep.smena where id "
+            "= {open}",
+            "TB007");
+        row("master moves a material to another record", "master",
+            "update accounts_dep.smena_gds_use set id_smena = id_smena + 1 where id_smena = {open}", "TB007");
+        row("master writes in a snapshot of the past", "master",
+            "begin isolation level repeatable read; update accounts_dep.smena set time = time where id = {open}",
+            "TB015");
+        row("kontrol1 closes the month still running", "kontrol1",
+            "select accounts_dep.close_month(extract(year from current_date)::int, extract(month from "
+            "current_date)::int, null)",
+            "TB012");
+        row("kontrol1 accepts a record without materials", "kontrol1",
+            "delete from accounts_dep.smena_gds_use where id_smena = {open}; "
+            "select accounts_dep.smena__accept_row_hwo({open})",
+            "TB005");
         // the version row
+        row("econom lowers the stamp", "econom",
+            "insert into accounts_dep.ver (d, t) values (20260101, 0); update accounts_dep.ver set d = 20250101",
+            "TB007");
+        row("econom removes the stamp", "econom",
+            "insert into accounts_dep.ver (d, t) values (20260101, 0); delete from accounts_dep.ver", "TB007");
         row("econom stamps a build of 9999", "econom", "insert into accounts_dep.ver (d, t) values (99991231, 0)",
             "TB007");
         row("econom stamps today's build", "econom",
@@ -248,6 +272,8 @@ select string_agg(p.oid::regprocedure::text, ', ')
         row("prize = 50", "TB007");
         row("data = current_date + 2", "TB007");
         row("id = id + 1000000", "TB007");
+        row("smena = 7", "TB007");
+        row("i_id = -1", "TB007");
         row("kol_vo = kol_vo + 1", "ok");
         row("cena = cena", "ok");
     }
