@@ -271,25 +271,40 @@ bool isBatch(const QStringList& arguments)
     return !arguments.isEmpty() && (words.contains(arguments.first()) || arguments.first() == u"--help"_s);
 }
 
-QString usage()
+QString usage(const QString& word)
 {
-    return u"tabel report KIND --from DD.MM.YYYY --to DD.MM.YYYY [--products all|finished|blanks] --pdf FILE --login "
-           u"L\n"
-           "  KIND: workers, products, workers-detailed, products-detailed, requisitions; the end date is excluded.\n"
-           "tabel summary --from DD.MM.YYYY --to DD.MM.YYYY [--products all|finished|blanks] --xlsx FILE --login L\n"
-           "  the product summary of the period as a spreadsheet.\n"
-           "tabel timesheet --month M --year Y (--pdf FILE | --xlsx FILE) --login L\n"
-           "  the month's timesheet as stored: the printed timesheet (PDF) or its spreadsheet (xlsx).\n"
-           "tabel history --from DD.MM.YYYY --to DD.MM.YYYY --xlsx FILE --login L\n"
-           "  every change of a record and of its materials and team in the period (the end date excluded).\n"
-           "Every command also takes [--server S] [--database D] [--port P]; the password is read from the\n"
-           "environment variable TABEL_PASSWORD."_s;
+    // each command word's own lines, in the order the whole list gives them
+    static const std::pair<QString, QString> commands[] = {
+        { u"report"_s,
+            u"tabel report KIND --from DD.MM.YYYY --to DD.MM.YYYY [--products all|finished|blanks] --pdf FILE "
+            u"--login L\n"
+            u"  KIND: workers, products, workers-detailed, products-detailed, requisitions; the end date is excluded."_s },
+        { u"summary"_s,
+            u"tabel summary --from DD.MM.YYYY --to DD.MM.YYYY [--products all|finished|blanks] --xlsx FILE --login L\n"
+            u"  the product summary of the period as a spreadsheet (the end date excluded)."_s },
+        { u"timesheet"_s,
+            u"tabel timesheet --month M --year Y (--pdf FILE | --xlsx FILE) --login L\n"
+            u"  the month's timesheet as stored: the printed timesheet (PDF) or its spreadsheet (xlsx)."_s },
+        { u"history"_s,
+            u"tabel history --from DD.MM.YYYY --to DD.MM.YYYY --xlsx FILE --login L\n"
+            u"  every change of a record and of its materials and team in the period (the end date excluded)."_s },
+    };
+    QStringList lines;
+    for (const auto& [name, text] : commands)
+        if (word.isEmpty() || word == name)
+            lines << text;
+    lines << (word.isEmpty() ? u"Every command"_s : u"It"_s)
+            + u" also takes [--server S] [--database D] [--port P]; the password is read from the\n"
+              u"environment variable TABEL_PASSWORD."_s;
+    return lines.join(u'\n');
 }
 
 Outcome run(const QStringList& arguments, const app::SiteSettings& site, db::Driver driver, const QString& password)
 {
     if (arguments.value(0) == u"--help"_s)
         return { 0, usage() };
+    if (words.contains(arguments.value(0)) && arguments.mid(1).contains(u"--help"_s))
+        return { 0, usage(arguments.value(0)) };
     try {
         const QString word = arguments.value(0);
         const QStringList rest = arguments.mid(1);

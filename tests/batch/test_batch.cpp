@@ -322,6 +322,29 @@ values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
         QVERIFY(!outcome.message.contains(u'\n')); // one line
     }
 
+    void eachCommandWordsHelp_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("word");
+        for (const QString& word : { u"report"_s, u"summary"_s, u"timesheet"_s, u"history"_s })
+            QTest::newRow(qPrintable(word)) << QStringList { word, u"--help"_s } << word;
+        QTest::newRow("after a report kind") << QStringList { u"report"_s, u"workers"_s, u"--help"_s } << u"report"_s;
+        QTest::newRow("among the options")
+            << QStringList { u"timesheet"_s, u"--month"_s, u"3"_s, u"--help"_s } << u"timesheet"_s;
+    }
+    void eachCommandWordsHelp()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, word);
+        const batch::Outcome help = run(args);
+        QCOMPARE(help.code, 0);
+        QVERIFY2(help.message.startsWith(u"tabel "_s + word + u" "_s), qPrintable(help.message));
+        for (const QString& other : { u"report"_s, u"summary"_s, u"timesheet"_s, u"history"_s })
+            QCOMPARE(help.message.contains(u"tabel "_s + other + u" "_s), other == word); // that command's alone
+        QVERIFY(help.message.contains(u"TABEL_PASSWORD"_s));
+        QVERIFY(run({ u"--help"_s }).message.contains(help.message.section(u'\n', 0, 0))); // as the whole list says
+    }
+
     void theProgramItself()
     {
         QProcess tabel;
@@ -333,6 +356,11 @@ values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
         QVERIFY(tabel.waitForFinished(30000));
         QCOMPARE(tabel.exitCode(), 2);
         QCOMPARE(QString::fromUtf8(tabel.readAllStandardError()).count(u'\n'), 1);
+        tabel.start(QStringLiteral(TABEL_EXE), { u"report"_s, u"--help"_s });
+        QVERIFY(tabel.waitForFinished(30000));
+        QCOMPARE(tabel.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(tabel.readAllStandardOutput()).startsWith(u"tabel report KIND"_s));
+        QVERIFY(tabel.readAllStandardError().isEmpty());
     }
 };
 
