@@ -118,6 +118,17 @@ QDate dateOption(const std::map<QString, QString>& opts, const QString& name)
     }
 }
 
+// --from and --to: the end date is left out, so it must come after the start.
+std::pair<QDate, QDate> periodOptions(const std::map<QString, QString>& opts)
+{
+    const QDate from = dateOption(opts, u"from"_s);
+    const QDate to = dateOption(opts, u"to"_s);
+    if (!holdsADay(from, to))
+        wrong(u"период пуст: дата --to ("_s + formatDate(to) + u") в него не входит и должна быть позже --from ("_s
+            + formatDate(from) + u")"_s);
+    return { from, to };
+}
+
 int productsOption(const std::map<QString, QString>& opts)
 {
     const QString v = opts.contains(u"products"_s) ? opts.at(u"products"_s) : u"all"_s;
@@ -146,8 +157,7 @@ void periodReport(const QStringList& args, const app::SiteSettings& site, db::Dr
         wrong(u"вид отчета «"_s + args.value(0) + u"» — ожидается один из: "_s + kinds.join(u", "_s));
     const auto opts
         = options(args.mid(1), connectionOptions + QStringList { u"from"_s, u"to"_s, u"products"_s, u"pdf"_s });
-    const QDate from = dateOption(opts, u"from"_s);
-    const QDate to = dateOption(opts, u"to"_s);
+    const auto [from, to] = periodOptions(opts);
     const int kind = productsOption(opts);
     if (!opts.contains(u"pdf"_s))
         wrong(u"не задан параметр --pdf"_s);
@@ -197,8 +207,7 @@ private:
 void summary(const QStringList& args, const app::SiteSettings& site, db::Driver driver, const QString& password)
 {
     const auto opts = options(args, connectionOptions + QStringList { u"from"_s, u"to"_s, u"products"_s, u"xlsx"_s });
-    const QDate from = dateOption(opts, u"from"_s);
-    const QDate to = dateOption(opts, u"to"_s);
+    const auto [from, to] = periodOptions(opts);
     const int kind = productsOption(opts);
     if (!opts.contains(u"xlsx"_s))
         wrong(u"не задан параметр --xlsx"_s);
@@ -216,8 +225,7 @@ void summary(const QStringList& args, const app::SiteSettings& site, db::Driver 
 void history(const QStringList& args, const app::SiteSettings& site, db::Driver driver, const QString& password)
 {
     const auto opts = options(args, connectionOptions + QStringList { u"from"_s, u"to"_s, u"xlsx"_s });
-    const QDate from = dateOption(opts, u"from"_s);
-    const QDate to = dateOption(opts, u"to"_s);
+    const auto [from, to] = periodOptions(opts);
     if (!opts.contains(u"xlsx"_s))
         wrong(u"не задан параметр --xlsx"_s);
     const db::ConnectionSettings settings = reportConnection(opts, site, driver, password);

@@ -306,6 +306,15 @@ values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
             << (QStringList { u"report"_s, u"workers"_s, u"--pdf"_s, u"/tmp/x.pdf"_s, u"--login"_s, u"kontrol1"_s }
                    + period)
             << u"kontrol1"_s << 1 << u"kontrol1"_s;
+        QTest::newRow("an empty period") << QStringList { u"report"_s, u"workers"_s, u"--from"_s, u"11.12.2026"_s,
+            u"--to"_s, u"11.12.2026"_s, u"--pdf"_s, u"/tmp/x.pdf"_s, u"--login"_s, u"sys"_s }
+                                         << u"tovmask"_s << 2 << u"--to (11.12.2026) в него не входит"_s;
+        QTest::newRow("a summary ending before it starts") << QStringList { u"summary"_s, u"--from"_s, u"30.12.2026"_s,
+            u"--to"_s, u"01.12.2026"_s, u"--xlsx"_s, u"/tmp/x.xlsx"_s, u"--login"_s,
+            u"sys"_s } << u"tovmask"_s << 2 << u"должна быть позже --from (30.12.2026)"_s;
+        QTest::newRow("a history of no day") << QStringList { u"history"_s, u"--from"_s, u"11.12.2026"_s, u"--to"_s,
+            u"11.12.2026"_s, u"--xlsx"_s, u"/tmp/x.xlsx"_s, u"--login"_s, u"sys"_s }
+                                             << u"tovmask"_s << 2 << u"период пуст"_s;
         QTest::newRow("unwritable file") << QStringList { u"timesheet"_s, u"--month"_s, u"3"_s, u"--year"_s, u"2022"_s,
             u"--pdf"_s, u"/nonexistent/x.pdf"_s, u"--login"_s, u"sys"_s }
                                          << u"tovmask"_s << 1 << u"/nonexistent/x.pdf"_s;
