@@ -231,11 +231,7 @@ void history(const QStringList& args, const app::SiteSettings& site, db::Driver 
     const db::ConnectionSettings settings = reportConnection(opts, site, driver, password);
     db::TDataModule6 dm;
     dm.ADO_DB.open(settings);
-    db::Query rows(dm.ADO_DB);
-    rows.setSql(db::statements::periodHistory());
-    rows.setParam(u"data1"_s, from);
-    rows.setParam(u"data2"_s, to);
-    rows.open();
+    const std::vector<HistoryEntry> rows = ChangeHistory(dm.ADO_DB).ofPeriod(from, to);
     WorkbookTo out(opts.at(u"xlsx"_s));
     app::writeHistoryWorkbook(out.link(), rows);
     out.finish();

@@ -131,6 +131,8 @@ values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
         m.login = m.password = u"master"_s;
         master.open(m);
         master.execute(u"update accounts_dep.smena set time = 7 where w_id = 99301"_s);
+        const QString recordId
+            = test::scalar(master, u"select id from accounts_dep.smena where w_id = 99301"_s).toText();
         const QString xlsx = dir_.filePath(u"h.xlsx"_s);
         const QDate today = QDate::currentDate();
         const QStringList args = { u"history"_s, u"--from"_s, formatDate(today), u"--to"_s,
@@ -142,9 +144,13 @@ values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
         QCOMPARE(sheet.at(1, 5)->text, u"Что изменилось"_s);
         QStringList changes;
         for (int r = 2; r <= sheet.rows(); ++r)
-            if (sheet.at(r, 5)->text.startsWith(u"time: 8 → 7"_s))
-                changes << sheet.at(r, 2)->text + u" "_s + sheet.at(r, 4)->text;
-        QCOMPARE(changes, QStringList { u"master изменение"_s });
+            if (sheet.at(r, 3)->text == recordId)
+                changes << sheet.at(r, 2)->text + u" "_s + sheet.at(r, 4)->text + u" "_s + sheet.at(r, 5)->text;
+        // in the journal's words, as the window tells them
+        QCOMPARE(changes.size(), 2);
+        QVERIFY2(changes[0].startsWith(u"sys добавление Фамилия И.О.: Ъ-Пакетный Иван; Марка изделия: ШРМ-22; "_s),
+            qPrintable(changes[0]));
+        QCOMPARE(changes[1], u"master изменение Часы: 8 → 7"_s);
         // the restricted logins get no reports, nor this
         QCOMPARE(run(args + QStringList { u"kontrol1"_s }, u"kontrol1"_s).code, 1);
         // before the period: nothing but the header
