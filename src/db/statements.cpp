@@ -281,7 +281,7 @@ QStringList productSummary()
 
 namespace {
 const QString historyColumns
-    = u"select id, to_char(at, 'DD.MM.YYYY HH24:MI:SS') as at_text, login, action, id_smena, before::text as before_row, after::text as after_row from accounts_dep.smena_history"_s;
+    = u"select id, to_char(at, 'DD.MM.YYYY HH24:MI:SS') as at_text, login, action, id_smena, before::text as before_row, after::text as after_row, reason from accounts_dep.smena_history"_s;
 }
 
 QStringList recordHistory()

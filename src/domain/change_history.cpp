@@ -45,6 +45,9 @@ const std::map<QString, std::vector<FieldCaption>>& captionTables()
                 // what the editor writes 0 into: told only when it changes
                 { u"f_gds_qty_use"_s, u"Кол-во продукции"_s, Reads::Number, false },
                 { u"id_cons_use"_s, u"Партия"_s, Reads::Number, false },
+                { u"storno_of"_s, u"Сторно записи"_s, Reads::Record },
+                // the history row of a record reversed names its reversal
+                { u"storno"_s, u"Сторнирована записью"_s, Reads::Record },
             } },
         { u"smena_gds_use"_s,
             {
@@ -132,6 +135,8 @@ QString valueText(Reads reads, const QJsonValue& v, const Names& names)
     }
     case Reads::Shift:
         return idOf(v) == 4 ? u"Переработка"_s : plain(v);
+    case Reads::Record:
+        return idOf(v) ? u"№ "_s + QString::number(*idOf(v)) : plain(v);
     default:
         break;
     }
@@ -286,6 +291,7 @@ std::vector<HistoryEntry> ChangeHistory::read(db::Query& rows)
     rows.open();
     std::vector<HistoryEntry> entries;
     std::vector<RowChange> changes;
+    QStringList reasons;
     entries.reserve(rows.recordCount());
     changes.reserve(rows.recordCount());
     for (int r = 0; r < rows.recordCount(); ++r) {
@@ -296,13 +302,21 @@ std::vector<HistoryEntry> ChangeHistory::read(db::Query& rows)
         e.login = field(u"login"_s).toText();
         e.action = field(u"action"_s).toText();
         e.record = field(u"id_smena"_s).toId();
+        reasons << field(u"reason"_s).toText().trimmed();
         changes.push_back({ sourceTable(e.action), row(field(u"before_row"_s)), row(field(u"after_row"_s)) });
         entries.push_back(std::move(e));
     }
     rows.close();
     const QStringList texts = tell(changes);
-    for (size_t i = 0; i < entries.size(); ++i)
-        entries[i].changes = texts[static_cast<qsizetype>(i)];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto at = static_cast<qsizetype>(i);
+        QStringList told;
+        if (!reasons[at].isEmpty())
+            told << u"Причина: "_s + reasons[at];
+        if (!texts[at].isEmpty())
+            told << texts[at];
+        entries[i].changes = told.join(u"; "_s);
+    }
     return entries;
 }
 

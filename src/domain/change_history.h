@@ -30,6 +30,7 @@ enum class Reads {
     Date,
     Moment, // a date and a time of day
     Shift, // 1–3, 4 "Переработка"
+    Record, // a record's number, "№ 123"
     // ids told by their names (0 or empty: none)
     Worker, // a personnel code
     Person,
@@ -65,7 +66,7 @@ struct HistoryEntry {
     QString login;
     QString action; // "изменение", "материал: добавление" …
     Id record = 0;
-    QString changes;
+    QString changes; // what changed, and why where the server's function was given a reason
 };
 
 class ChangeHistory {

@@ -2,6 +2,7 @@
 #include "db/db_error.h"
 #include "db/query.h"
 #include "domain/change_history.h"
+#include "domain/corrections.h"
 #include "domain/hours_cell.h"
 #include "domain/piece_price.h"
 #include "domain/production_records.h"
@@ -245,8 +246,10 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         QFETCH(QString, told);
-        dm_->ADO_DB.execute(uR"(
-update accounts_dep.oper set naimen = 1 where id = 4;
+        dm_->ADO_DB.execute(u"update accounts_dep.oper set naimen = 1 where id = 4"_s);
+        db::Connection erp; // the ERP's own rows, which no program login writes
+        erp.open(test::adminSettings(db_->name()));
+        erp.execute(uR"(
 insert into mnf_doc.doc (id, s_number, d_date) values (9400, 'З-9400', date '2022-01-20');
 insert into mnf_doc.doc_item (id, id_doc, id_gds, id_gds_color, f_qty) values (9401, 9400, 1001, 0, 5);
 )"_s);
@@ -259,6 +262,24 @@ insert into mnf_doc.doc_item (id, id_doc, id_gds, id_gds_color, f_qty) values (9
         const QStringList texts = history.tell({ other, { table, row(before), row(after) }, other });
         QCOMPARE(texts.value(1), told);
         QCOMPARE(texts.value(0), u"Фамилия И.О.: Ковалёв Дмитрий Андреевич; Цвет: RAL 5015 Небесно-синий"_s);
+    }
+
+    void aReversalIsToldWithItsReason()
+    {
+        const Id id = scalar(u"select min(id) from accounts_dep.smena where ok = 'ok'"_s).toId();
+        const Id reversal = reverseRecord(*dm_, id, u"ошибка в количестве"_s);
+        ChangeHistory history(dm_->ADO_DB);
+        const std::vector<HistoryEntry> reversed = history.ofRecord(id);
+        QVERIFY(!reversed.empty());
+        QCOMPARE(reversed.back().action, u"сторнирована"_s);
+        QCOMPARE(reversed.back().changes,
+            u"Причина: ошибка в количестве; Сторнирована записью: № "_s + QString::number(reversal));
+        const std::vector<HistoryEntry> made = history.ofRecord(reversal);
+        QCOMPARE(made.size(), size_t(1));
+        QCOMPARE(made[0].action, u"сторно"_s);
+        QVERIFY2(
+            made[0].changes.startsWith(u"Причина: ошибка в количестве; Фамилия И.О.: "_s), qPrintable(made[0].changes));
+        QVERIFY2(made[0].changes.endsWith(u"; Сторно записи: № "_s + QString::number(id)), qPrintable(made[0].changes));
     }
 };
 
