@@ -1,9 +1,11 @@
+#include "core/dates.h"
 #include "db/data_module.h"
 #include "db/query.h"
 #include "journal/journal_window.h"
 #include "journal/record_history.h"
 #include "support/app_fixture.h"
 #include "support/gui.h"
+#include "support/test_db.h"
 #include "support/test_registry.h"
 #include "ui/appearance.h"
 #include "ui/db_grid.h"
@@ -105,11 +107,14 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
     void recordHistoryInTheJournalsWords()
     {
         const QString record = dm().Smena1.value(0, dm().Smena1.fieldIndex(u"id"_s)).toText();
+        const QDate day = dm().Smena1.value(0, dm().Smena1.fieldIndex(u"data"_s)).toDate();
         db::Connection& c = dm().ADO_DB;
+        const QString entered = test::scalar(
+            c, u"select to_char(vvod, 'DD.MM.YYYY HH24:MI') from accounts_dep.smena where id = "_s + record)
+                                    .toText();
         c.execute(u"update accounts_dep.smena set kol_vo = 11 where id = "_s + record);
-        c.execute(u"update accounts_dep.smena set w_id = 1002, color = 5015, data = date '2027-03-02', smena = 4 "
-                  "where id = "_s
-            + record);
+        c.execute(u"update accounts_dep.smena set w_id = 1002, color = 5015, data = "_s + sqlDate(day.addDays(1))
+            + u", smena = 4 where id = "_s + record);
         c.execute(u"insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) values ("_s + record
             + u", 5001, 1.25)"_s);
         c.execute(
@@ -142,13 +147,14 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
                                     "Операция: Резка (Готовая продукция); Цвет: RAL 9003 Сигнальный белый; Часы: 8; "
                                     "Кол-во: 10; Брак: 1; Цена: 12,5; "_s),
             qPrintable(seen[0]));
-        QVERIFY2(seen[0].contains(u"; Дата: 01.03.2027; Смена: 1; Заведен: 01.03.2027 17:00; Заявка: № 152 от "_s),
+        QVERIFY2(seen[0].contains(
+                     u"; Дата: "_s + formatDate(day) + u"; Смена: 1; Заведен: "_s + entered + u"; Заявка: № 152 от "_s),
             qPrintable(seen[0]));
         QCOMPARE(seen[1], u"sys изменение Кол-во: 10 → 11"_s);
         QCOMPARE(seen[2],
             u"sys изменение Фамилия И.О.: Абрамов Сергей Петрович → Белова Ирина Викторовна; "
-            "Цвет: RAL 9003 Сигнальный белый → RAL 5015 Небесно-синий; Дата: 01.03.2027 → 02.03.2027; "
-            "Смена: 1 → Переработка"_s);
+            "Цвет: RAL 9003 Сигнальный белый → RAL 5015 Небесно-синий; Дата: "_s
+                + formatDate(day) + u" → "_s + formatDate(day.addDays(1)) + u"; Смена: 1 → Переработка"_s);
         QCOMPARE(seen[3], u"sys материал: добавление ТМЦ: Лист стальной х/к 0,8 мм; Расход: 1,25"_s);
         QCOMPARE(seen[4], u"sys бригада: добавление Фамилия Имя Отчество: Ковалёв Дмитрий Андреевич"_s);
         for (const QString& column : { u"w_id"_s, u"i_id"_s, u"o_id"_s, u"color"_s, u"id_doc"_s, u"id_doc_item"_s,
