@@ -246,10 +246,8 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         QFETCH(QString, told);
-        dm_->ADO_DB.execute(u"update accounts_dep.oper set naimen = 1 where id = 4"_s);
-        db::Connection erp; // the ERP's own rows, which no program login writes
-        erp.open(test::adminSettings(db_->name()));
-        erp.execute(uR"(
+        db_->load(uR"(
+update accounts_dep.oper set naimen = 1 where id = 4;
 insert into mnf_doc.doc (id, s_number, d_date) values (9400, 'З-9400', date '2022-01-20');
 insert into mnf_doc.doc_item (id, id_doc, id_gds, id_gds_color, f_qty) values (9401, 9400, 1001, 0, 5);
 )"_s);

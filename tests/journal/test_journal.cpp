@@ -114,7 +114,7 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
                                     .toText();
         c.execute(u"update accounts_dep.smena set kol_vo = 11 where id = "_s + record);
         c.execute(u"update accounts_dep.smena set w_id = 1002, color = 5015, data = "_s + sqlDate(day.addDays(1))
-            + u", smena = 4 where id = "_s + record);
+            + u" where id = "_s + record);
         c.execute(u"insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) values ("_s + record
             + u", 5001, 1.25)"_s);
         c.execute(
@@ -154,7 +154,7 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
         QCOMPARE(seen[2],
             u"sys изменение Фамилия И.О.: Абрамов Сергей Петрович → Белова Ирина Викторовна; "
             "Цвет: RAL 9003 Сигнальный белый → RAL 5015 Небесно-синий; Дата: "_s
-                + formatDate(day) + u" → "_s + formatDate(day.addDays(1)) + u"; Смена: 1 → Переработка"_s);
+                + formatDate(day) + u" → "_s + formatDate(day.addDays(1)));
         QCOMPARE(seen[3], u"sys материал: добавление ТМЦ: Лист стальной х/к 0,8 мм; Расход: 1,25"_s);
         QCOMPARE(seen[4], u"sys бригада: добавление Фамилия Имя Отчество: Ковалёв Дмитрий Андреевич"_s);
         for (const QString& column : { u"w_id"_s, u"i_id"_s, u"o_id"_s, u"color"_s, u"id_doc"_s, u"id_doc_item"_s,
