@@ -148,7 +148,7 @@ values (99301, 1001, 4, 13.5, 0, date '2022-02-10', 1, 10, 1, 8, 'no');
                 changes << sheet.at(r, 2)->text + u" "_s + sheet.at(r, 4)->text + u" "_s + sheet.at(r, 5)->text;
         // in the journal's words, as the window tells them
         QCOMPARE(changes.size(), 2);
-        QVERIFY2(changes[0].startsWith(u"sys добавление Фамилия И.О.: Ъ-Пакетный Иван; Марка изделия: ШРМ-22; "_s),
+        QVERIFY2(changes[0].startsWith(u"tabel_dba загрузка Фамилия И.О.: Ъ-Пакетный Иван; Марка изделия: ШРМ-22; "_s),
             qPrintable(changes[0]));
         QCOMPARE(changes[1], u"master изменение Часы: 8 → 7"_s);
         // the restricted logins get no reports, nor this
