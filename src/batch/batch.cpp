@@ -121,6 +121,17 @@ QDate dateOption(const std::map<QString, QString>& opts, const QString& name)
     }
 }
 
+// --from and --to: the end date is left out, so it must come after the start.
+std::pair<QDate, QDate> periodOptions(const std::map<QString, QString>& opts)
+{
+    const QDate from = dateOption(opts, u"from"_s);
+    const QDate to = dateOption(opts, u"to"_s);
+    if (!holdsADay(from, to))
+        wrong(u"период пуст: дата --to ("_s + formatDate(to) + u") в него не входит и должна быть позже --from ("_s
+            + formatDate(from) + u")"_s);
+    return { from, to };
+}
+
 int productsOption(const std::map<QString, QString>& opts)
 {
     const QString v = opts.contains(u"products"_s) ? opts.at(u"products"_s) : u"all"_s;
@@ -149,8 +160,7 @@ void periodReport(const QStringList& args, const app::SiteSettings& site, db::Dr
         wrong(u"вид отчета «"_s + args.value(0) + u"» — ожидается один из: "_s + kinds.join(u", "_s));
     const auto opts
         = options(args.mid(1), connectionOptions + QStringList { u"from"_s, u"to"_s, u"products"_s, u"pdf"_s });
-    const QDate from = dateOption(opts, u"from"_s);
-    const QDate to = dateOption(opts, u"to"_s);
+    const auto [from, to] = periodOptions(opts);
     const int kind = productsOption(opts);
     if (!opts.contains(u"pdf"_s))
         wrong(u"не задан параметр --pdf"_s);
@@ -199,8 +209,7 @@ private:
 void summary(const QStringList& args, const app::SiteSettings& site, db::Driver driver, const QString& password)
 {
     const auto opts = options(args, connectionOptions + QStringList { u"from"_s, u"to"_s, u"products"_s, u"xlsx"_s });
-    const QDate from = dateOption(opts, u"from"_s);
-    const QDate to = dateOption(opts, u"to"_s);
+    const auto [from, to] = periodOptions(opts);
     const int kind = productsOption(opts);
     if (!opts.contains(u"xlsx"_s))
         wrong(u"не задан параметр --xlsx"_s);
@@ -218,18 +227,13 @@ void summary(const QStringList& args, const app::SiteSettings& site, db::Driver 
 void history(const QStringList& args, const app::SiteSettings& site, db::Driver driver, const QString& password)
 {
     const auto opts = options(args, connectionOptions + QStringList { u"from"_s, u"to"_s, u"xlsx"_s });
-    const QDate from = dateOption(opts, u"from"_s);
-    const QDate to = dateOption(opts, u"to"_s);
+    const auto [from, to] = periodOptions(opts);
     if (!opts.contains(u"xlsx"_s))
         wrong(u"не задан параметр --xlsx"_s);
     const db::ConnectionSettings settings = reportConnection(opts, site, driver, password);
     db::TDataModule6 dm;
     dm.ADO_DB.open(settings);
-    db::Query rows(dm.ADO_DB);
-    rows.setSql(db::statements::periodHistory());
-    rows.setParam(u"data1"_s, from);
-    rows.setParam(u"data2"_s, to);
-    rows.open();
+    const std::vector<HistoryEntry> rows = ChangeHistory(dm.ADO_DB).ofPeriod(from, to);
     WorkbookTo out(opts.at(u"xlsx"_s));
     app::writeHistoryWorkbook(out.link(), rows);
     out.finish();
@@ -274,25 +278,40 @@ bool isBatch(const QStringList& arguments)
     return !arguments.isEmpty() && (words.contains(arguments.first()) || arguments.first() == u"--help"_s);
 }
 
-QString usage()
+QString usage(const QString& word)
 {
-    return u"tabel report KIND --from DD.MM.YYYY --to DD.MM.YYYY [--products all|finished|blanks] --pdf FILE --login "
-           u"L\n"
-           "  KIND: workers, products, workers-detailed, products-detailed, requisitions; the end date is excluded.\n"
-           "tabel summary --from DD.MM.YYYY --to DD.MM.YYYY [--products all|finished|blanks] --xlsx FILE --login L\n"
-           "  the product summary of the period as a spreadsheet.\n"
-           "tabel timesheet --month M --year Y (--pdf FILE | --xlsx FILE) --login L\n"
-           "  the month's timesheet as stored: the printed timesheet (PDF) or its spreadsheet (xlsx).\n"
-           "tabel history --from DD.MM.YYYY --to DD.MM.YYYY --xlsx FILE --login L\n"
-           "  every change of a record and of its materials and team in the period (the end date excluded).\n"
-           "Every command also takes [--server S] [--database D] [--port P]; the password is read from the\n"
-           "environment variable TABEL_PASSWORD."_s;
+    // each command word's own lines, in the order the whole list gives them
+    static const std::pair<QString, QString> commands[] = {
+        { u"report"_s,
+            u"tabel report KIND --from DD.MM.YYYY --to DD.MM.YYYY [--products all|finished|blanks] --pdf FILE "
+            u"--login L\n"
+            u"  KIND: workers, products, workers-detailed, products-detailed, requisitions; the end date is excluded."_s },
+        { u"summary"_s,
+            u"tabel summary --from DD.MM.YYYY --to DD.MM.YYYY [--products all|finished|blanks] --xlsx FILE --login L\n"
+            u"  the product summary of the period as a spreadsheet (the end date excluded)."_s },
+        { u"timesheet"_s,
+            u"tabel timesheet --month M --year Y (--pdf FILE | --xlsx FILE) --login L\n"
+            u"  the month's timesheet as stored: the printed timesheet (PDF) or its spreadsheet (xlsx)."_s },
+        { u"history"_s,
+            u"tabel history --from DD.MM.YYYY --to DD.MM.YYYY --xlsx FILE --login L\n"
+            u"  every change of a record and of its materials and team in the period (the end date excluded)."_s },
+    };
+    QStringList lines;
+    for (const auto& [name, text] : commands)
+        if (word.isEmpty() || word == name)
+            lines << text;
+    lines << (word.isEmpty() ? u"Every command"_s : u"It"_s)
+            + u" also takes [--server S] [--database D] [--port P]; the password is read from the\n"
+              u"environment variable TABEL_PASSWORD."_s;
+    return lines.join(u'\n');
 }
 
 Outcome run(const QStringList& arguments, const app::SiteSettings& site, db::Driver driver, const QString& password)
 {
     if (arguments.value(0) == u"--help"_s)
         return { 0, usage() };
+    if (words.contains(arguments.value(0)) && arguments.mid(1).contains(u"--help"_s))
+        return { 0, usage(arguments.value(0)) };
     try {
         const QString word = arguments.value(0);
         const QStringList rest = arguments.mid(1);

@@ -25,7 +25,7 @@ struct Outcome {
 // Runs the command (`arguments` without the program's name); `password` is TABEL_PASSWORD.
 Outcome run(const QStringList& arguments, const app::SiteSettings& site, db::Driver driver, const QString& password);
 
-// The usage text of --help.
-QString usage();
+// The usage text of `tabel --help`, or of one command word (`tabel report --help`).
+QString usage(const QString& word = {});
 
 } // namespace tabel::batch

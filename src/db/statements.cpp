@@ -281,7 +281,7 @@ QStringList productSummary()
 
 namespace {
 const QString historyColumns
-    = u"select id, to_char(at, 'DD.MM.YYYY HH24:MI:SS') as at_text, login, action, id_smena, changes from accounts_dep.v_smena_history"_s;
+    = u"select id, to_char(at, 'DD.MM.YYYY HH24:MI:SS') as at_text, login, action, id_smena, before::text as before_row, after::text as after_row, reason from accounts_dep.smena_history"_s;
 }
 
 QStringList recordHistory()
@@ -292,6 +292,28 @@ QStringList recordHistory()
 QStringList periodHistory()
 {
     return { historyColumns, u"where at >= :data1::date and at < :data2::date order by id"_s };
+}
+
+QStringList historyNames()
+{
+    return {
+        u"select 1 as kind, person.s_code::t_integer::bigint as id, person.s_caption::text as name"_s,
+        u"from cmn_contractor.person person where person.s_code::t_integer = any(:workers::integer[])"_s,
+        u"union all select 2, person.id::bigint, person.s_caption::text"_s,
+        u"from cmn_contractor.person person where person.id = any(:persons::numeric[])"_s,
+        u"union all select 3, izdel.id::bigint, izdel.marka::text"_s,
+        u"from accounts_dep.izdel izdel where izdel.id = any(:products::integer[])"_s,
+        u"union all select 4, oper.id::bigint,"_s,
+        u"       vid_oper.vid || ' (' || (case oper.naimen when 0 then 'Готовая продукция' else 'Заготовки' end) || ')'"_s,
+        u"from accounts_dep.oper oper join accounts_dep.vid_oper vid_oper on vid_oper.id = oper.vid"_s,
+        u"where oper.id = any(:operations::integer[])"_s,
+        u"union all select 5, gds.id::bigint, gds.s_caption::text"_s,
+        u"from cmn_gds_and_srv.gds_and_srv gds where gds.id = any(:goods::numeric[])"_s,
+        u"union all select 6, doc.id::bigint, format('№ %s от %s', doc.s_number, to_char(doc.d_date, 'dd.mm.yyyy'))"_s,
+        u"from mnf_doc.doc doc where doc.id = any(:docs::numeric[])"_s,
+        u"union all select 7, item.id::bigint, item.s_caption::text"_s,
+        u"from accounts_dep.v_mnf_requisition_item item where item.id = any(:lines::numeric[])"_s,
+    };
 }
 
 QStringList monthTotals()

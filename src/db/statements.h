@@ -33,9 +33,14 @@ QStringList detailedByWorkers();
 QStringList detailedByProducts();
 QStringList detailedByRequisitions();
 QStringList productSummary();
-// The history of one record (:id), oldest first, and of a period (:data1 up to :data2 excluded).
+// The history of one record (:id), oldest first, and of a period (:data1 up to :data2 excluded):
+// each change with the row before and after as the server's jsonb text.
 QStringList recordHistory();
 QStringList periodHistory();
+// The names of the ids a history tells (kind 1 workers by personnel code, 2 persons, 3 products,
+// 4 operations, 5 goods, 6 requisitions, 7 requisition lines), each kind's ids bound as an array
+// text "{1,2}".
+QStringList historyNames();
 // The month's day sums per person name over every shift (printed timesheet, spreadsheet).
 QStringList monthTotals();
 // The timesheet rows of a shift (1, 2 or 3) for a month.

@@ -3,7 +3,8 @@
 // changed. Read-only, opened from the journal's grid; the same rows go to the pay office's
 // spreadsheet (`tabel history`).
 #include "core/ids.h"
-#include "db/query.h"
+#include "db/row_set.h"
+#include "domain/change_history.h"
 #include "ui/form.h"
 
 class QLabel;
@@ -32,11 +33,13 @@ public:
     QLabel* Label1;
     ui::DBGrid* DBGrid1;
     QPushButton* Button1; // "Закрыть"
-    db::Query history;
+    db::RowSet history; // the record's changes in words
+
+private:
+    ChangeHistory changes_;
 };
 
-// Writes the rows of an open history query as a workbook and shows it; false when the workbook
-// cannot be made.
-bool writeHistoryWorkbook(excel::ExcelLink& excel, db::Query& history);
+// Writes a history as a workbook and shows it; false when the workbook cannot be made.
+bool writeHistoryWorkbook(excel::ExcelLink& excel, const std::vector<HistoryEntry>& history);
 
 } // namespace tabel::app

@@ -119,8 +119,19 @@ void TForm18::showForPreviousMonth(const QDate& today)
     prompter().exec(*this);
 }
 
+bool TForm18::periodHoldsADay()
+{
+    if (holdsADay(DTPicker1->date(), DTPicker2->date()))
+        return true;
+    prompter().message(
+        u"Период пуст: дата «по» в него не входит и должна быть позже даты «с»."_s, u"Ошибка"_s, ui::ErrorOk);
+    return false;
+}
+
 void TForm18::runReport(int index)
 {
+    if (!periodHoldsADay())
+        return;
     PeriodReport& report = *forms_[index];
     const QDate from = DTPicker1->date();
     const QDate to = DTPicker2->date();
@@ -184,6 +195,8 @@ bool writeProductSummary(excel::ExcelLink& excel, db::Query& summary, const QDat
 
 void TForm18::Button6Click()
 {
+    if (!periodHoldsADay())
+        return;
     const ui::BusyCursor busy;
     writeProductSummary(
         excel_, XLS_Rep, DTPicker1->date(), DTPicker2->date(), productKind(), [this](int written, int rows) {

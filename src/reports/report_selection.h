@@ -50,6 +50,10 @@ public:
     void Button6Click();
 
 private:
+    // The end date is left out: a period whose end is not after its start is refused in words,
+    // rather than giving an empty report titled as if it covered the day.
+    bool periodHoldsADay();
+
     db::TDataModule6& dm_;
     excel::ExcelLink& excel_;
     std::unique_ptr<PeriodReport> forms_[5];

@@ -134,6 +134,13 @@ void DBGrid::syncFromDataSet(int row)
     syncing_ = false;
 }
 
+void DBGrid::setWrapping(bool on)
+{
+    setWordWrap(on);
+    model_.setToolTips(on);
+    verticalHeader()->setSectionResizeMode(on ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
+}
+
 CellStyle DBGrid::cellStyle(int row, int column) const
 {
     CellStyle style;

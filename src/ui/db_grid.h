@@ -46,6 +46,10 @@ public:
     // The visible rows the user selected, in ascending order.
     QList<int> selectedRows() const;
 
+    // Long texts wrap within their cells, each row as tall as its texts, and every cell tells its
+    // whole text in a tooltip: for grids where nothing may be cut (a history of changes).
+    void setWrapping(bool on);
+
     // Makes the cells editable in place, with a blank row under the last for a new row. When the
     // editing of a cell ends with a changed text, `save` runs with it (after the cell's editor has
     // closed, so it may re-read the rows); when it refuses the text (returns false) the cell is

@@ -129,6 +129,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
     case Qt::TextAlignmentRole:
         return static_cast<int>(c.alignment);
+    case Qt::ToolTipRole:
+        return toolTips_ ? data(index, Qt::DisplayRole) : QVariant();
     default:
         return {};
     }

@@ -51,6 +51,9 @@ public:
     // A column title drawn in its own colour (invalid: the theme's).
     void setTitleColor(int column, const QColor& color);
 
+    // Every cell tells its whole text in a tooltip too.
+    void setToolTips(bool on) { toolTips_ = on; }
+
     // The dataset value behind a cell (null when the field is missing or the row is the blank one).
     Value cellValue(int row, int column) const;
 
@@ -78,6 +81,7 @@ private:
     std::vector<QMetaObject::Connection> links_;
     TypedCell typed_;
     std::vector<QColor> titleColors_;
+    bool toolTips_ = false;
 };
 
 } // namespace tabel::ui

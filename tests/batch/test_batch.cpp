@@ -141,6 +141,8 @@ select 99302, 1001, 4, n, 0, date '2021-06-01' + n % 28, 1, 10, 1, 8, 'no' from 
         m.login = m.password = u"master"_s;
         master.open(m);
         master.execute(u"update accounts_dep.smena set time = 7 where w_id = 99301"_s);
+        const QString recordId
+            = test::scalar(master, u"select id from accounts_dep.smena where w_id = 99301"_s).toText();
         const QString xlsx = dir_.filePath(u"h.xlsx"_s);
         const QDate today = QDate::currentDate();
         const QStringList args = { u"history"_s, u"--from"_s, formatDate(today), u"--to"_s,
@@ -152,9 +154,13 @@ select 99302, 1001, 4, n, 0, date '2021-06-01' + n % 28, 1, 10, 1, 8, 'no' from 
         QCOMPARE(sheet.at(1, 5)->text, u"Что изменилось"_s);
         QStringList changes;
         for (int r = 2; r <= sheet.rows(); ++r)
-            if (sheet.at(r, 5)->text.startsWith(u"time: 8 → 7"_s))
-                changes << sheet.at(r, 2)->text + u" "_s + sheet.at(r, 4)->text;
-        QCOMPARE(changes, QStringList { u"master изменение"_s });
+            if (sheet.at(r, 3)->text == recordId)
+                changes << sheet.at(r, 2)->text + u" "_s + sheet.at(r, 4)->text + u" "_s + sheet.at(r, 5)->text;
+        // in the journal's words, as the window tells them
+        QCOMPARE(changes.size(), 2);
+        QVERIFY2(changes[0].startsWith(u"tabel_dba загрузка Фамилия И.О.: Ъ-Пакетный Иван; Марка изделия: ШРМ-22; "_s),
+            qPrintable(changes[0]));
+        QCOMPARE(changes[1], u"master изменение Часы: 8 → 7"_s);
         // the restricted logins get no reports, nor this
         QCOMPARE(run(args + QStringList { u"kontrol1"_s }, u"kontrol1"_s).code, 1);
         // before the period: nothing but the header
@@ -359,6 +365,15 @@ select 99302, 1001, 4, n, 0, date '2021-06-01' + n % 28, 1, 10, 1, 8, 'no' from 
             << (QStringList { u"report"_s, u"workers"_s, u"--pdf"_s, u"/tmp/x.pdf"_s, u"--login"_s, u"kontrol1"_s }
                    + period)
             << u"kontrol1"_s << 1 << u"kontrol1"_s;
+        QTest::newRow("an empty period") << QStringList { u"report"_s, u"workers"_s, u"--from"_s, u"11.12.2026"_s,
+            u"--to"_s, u"11.12.2026"_s, u"--pdf"_s, u"/tmp/x.pdf"_s, u"--login"_s, u"sys"_s }
+                                         << u"tovmask"_s << 2 << u"--to (11.12.2026) в него не входит"_s;
+        QTest::newRow("a summary ending before it starts") << QStringList { u"summary"_s, u"--from"_s, u"30.12.2026"_s,
+            u"--to"_s, u"01.12.2026"_s, u"--xlsx"_s, u"/tmp/x.xlsx"_s, u"--login"_s,
+            u"sys"_s } << u"tovmask"_s << 2 << u"должна быть позже --from (30.12.2026)"_s;
+        QTest::newRow("a history of no day") << QStringList { u"history"_s, u"--from"_s, u"11.12.2026"_s, u"--to"_s,
+            u"11.12.2026"_s, u"--xlsx"_s, u"/tmp/x.xlsx"_s, u"--login"_s, u"sys"_s }
+                                             << u"tovmask"_s << 2 << u"период пуст"_s;
         QTest::newRow("unwritable file") << QStringList { u"timesheet"_s, u"--month"_s, u"3"_s, u"--year"_s, u"2022"_s,
             u"--pdf"_s, u"/nonexistent/x.pdf"_s, u"--login"_s, u"sys"_s }
                                          << u"tovmask"_s << 1 << u"/nonexistent/x.pdf"_s;
@@ -375,6 +390,29 @@ select 99302, 1001, 4, n, 0, date '2021-06-01' + n % 28, 1, 10, 1, 8, 'no' from 
         QVERIFY(!outcome.message.contains(u'\n')); // one line
     }
 
+    void eachCommandWordsHelp_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("word");
+        for (const QString& word : { u"report"_s, u"summary"_s, u"timesheet"_s, u"history"_s })
+            QTest::newRow(qPrintable(word)) << QStringList { word, u"--help"_s } << word;
+        QTest::newRow("after a report kind") << QStringList { u"report"_s, u"workers"_s, u"--help"_s } << u"report"_s;
+        QTest::newRow("among the options")
+            << QStringList { u"timesheet"_s, u"--month"_s, u"3"_s, u"--help"_s } << u"timesheet"_s;
+    }
+    void eachCommandWordsHelp()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, word);
+        const batch::Outcome help = run(args);
+        QCOMPARE(help.code, 0);
+        QVERIFY2(help.message.startsWith(u"tabel "_s + word + u" "_s), qPrintable(help.message));
+        for (const QString& other : { u"report"_s, u"summary"_s, u"timesheet"_s, u"history"_s })
+            QCOMPARE(help.message.contains(u"tabel "_s + other + u" "_s), other == word); // that command's alone
+        QVERIFY(help.message.contains(u"TABEL_PASSWORD"_s));
+        QVERIFY(run({ u"--help"_s }).message.contains(help.message.section(u'\n', 0, 0))); // as the whole list says
+    }
+
     void theProgramItself()
     {
         QProcess tabel;
@@ -386,6 +424,11 @@ select 99302, 1001, 4, n, 0, date '2021-06-01' + n % 28, 1, 10, 1, 8, 'no' from 
         QVERIFY(tabel.waitForFinished(30000));
         QCOMPARE(tabel.exitCode(), 2);
         QCOMPARE(QString::fromUtf8(tabel.readAllStandardError()).count(u'\n'), 1);
+        tabel.start(QStringLiteral(TABEL_EXE), { u"report"_s, u"--help"_s });
+        QVERIFY(tabel.waitForFinished(30000));
+        QCOMPARE(tabel.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(tabel.readAllStandardOutput()).startsWith(u"tabel report KIND"_s));
+        QVERIFY(tabel.readAllStandardError().isEmpty());
     }
 };
 

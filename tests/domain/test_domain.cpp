@@ -1,12 +1,15 @@
 #include "db/data_module.h"
 #include "db/db_error.h"
 #include "db/query.h"
+#include "domain/change_history.h"
+#include "domain/corrections.h"
 #include "domain/hours_cell.h"
 #include "domain/piece_price.h"
 #include "domain/production_records.h"
 #include "support/test_db.h"
 #include "support/test_registry.h"
 
+#include <QJsonDocument>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -196,6 +199,85 @@ private slots:
         acceptRecord(*dm_, id);
         QCOMPARE(scalar(u"select ok from accounts_dep.smena where id = "_s + QString::number(id)).toText(), u"ok"_s);
         QVERIFY_THROWS_EXCEPTION(db::DbError, acceptRecord(*dm_, id)); // accepted by another copy meanwhile
+    }
+
+    void changesToldInTheJournalsWords_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("before"); // the row as the server's to_jsonb gives it; empty: none
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("ids by their names")
+            << u"smena"_s << uR"({"id": 7, "w_id": 1001, "o_id": 1, "id_doc": 0, "id_doc_item": null})"_s
+            << uR"({"id": 7, "w_id": 1002, "o_id": 4, "id_doc": 9400, "id_doc_item": 9401})"_s
+            << u"Фамилия И.О.: Абрамов Сергей Петрович → Белова Ирина Викторовна; "
+               "Операция: Резка (Готовая продукция) → Покраска (Заготовки); Заявка: — → № З-9400 от 20.01.2022; "
+               "Строка: — → ШРМ-22 (Шкафы металлические), 5 шт."_s;
+        QTest::newRow("numbers, dates and overtime")
+            << u"smena"_s
+            << uR"({"kol_vo": 2.5, "cena": 12.5, "data": "2027-03-01", "smena": 1, "vvod": "2027-03-01T00:00:00"})"_s
+            << uR"({"kol_vo": 3, "cena": 12.34567, "data": "2027-03-02", "smena": 4, "vvod": "2027-03-02T14:05:00"})"_s
+            << u"Кол-во: 2,5 → 3; Цена: 12,5 → 12,34567; Дата: 01.03.2027 → 02.03.2027; Смена: 1 → Переработка; "
+               "Заведен: 01.03.2027 → 02.03.2027 14:05"_s;
+        QTest::newRow("a colour taken off, a product gone")
+            << u"smena"_s << uR"({"i_id": 1001, "color": 9003})"_s << uR"({"i_id": 999999, "color": null})"_s
+            << u"Марка изделия: ШРМ-22 → 999999; Цвет: RAL 9003 Сигнальный белый → —"_s;
+        QTest::newRow("an added record lists what it has")
+            << u"smena"_s << QString()
+            << uR"({"id": 1, "w_id": 1001, "kol_vo": 2, "color": 0, "prize": 0, "vvod": null, "f_gds_qty_use": 0,
+                   "id_cons_use": 0})"_s
+            << u"Фамилия И.О.: Абрамов Сергей Петрович; Кол-во: 2; Премия (%): 0"_s;
+        QTest::newRow("a material removed")
+            << u"smena_gds_use"_s
+            << uR"({"id": 3, "id_smena": 5, "id_gds_use": 5001, "f_qty_use": 0.5, "id_cons_use": null})"_s << QString()
+            << u"ТМЦ: Лист стальной х/к 0,8 мм; Расход: 0,5"_s;
+        QTest::newRow("a team member added")
+            << u"person_temp"_s << QString() << uR"({"id": 3, "id_smena": 5, "id_person": 100000000010})"_s
+            << u"Фамилия Имя Отчество: Ковалёв Дмитрий Андреевич"_s;
+        QTest::newRow("a field without a caption keeps its name")
+            << u"smena"_s << uR"({"kol_vo": 1, "new_column": "a"})"_s << uR"({"kol_vo": 1, "new_column": "b"})"_s
+            << u"new_column: a → b"_s;
+        QTest::newRow("a table without captions")
+            << u"vid_oper"_s << QString() << uR"({"vid": "Шлифовка", "id": 40})"_s << u"id: 40; vid: Шлифовка"_s;
+    }
+    void changesToldInTheJournalsWords()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, told);
+        db_->load(uR"(
+update accounts_dep.oper set naimen = 1 where id = 4;
+insert into mnf_doc.doc (id, s_number, d_date) values (9400, 'З-9400', date '2022-01-20');
+insert into mnf_doc.doc_item (id, id_doc, id_gds, id_gds_color, f_qty) values (9401, 9400, 1001, 0, 5);
+)"_s);
+        const auto row = [](const QString& json) {
+            return json.isEmpty() ? std::nullopt : std::optional(QJsonDocument::fromJson(json.toUtf8()).object());
+        };
+        ChangeHistory history(dm_->ADO_DB);
+        // told among others, whose names are read in the same statement
+        const RowChange other { u"smena"_s, std::nullopt, row(uR"({"w_id": 1010, "color": 5015})"_s) };
+        const QStringList texts = history.tell({ other, { table, row(before), row(after) }, other });
+        QCOMPARE(texts.value(1), told);
+        QCOMPARE(texts.value(0), u"Фамилия И.О.: Ковалёв Дмитрий Андреевич; Цвет: RAL 5015 Небесно-синий"_s);
+    }
+
+    void aReversalIsToldWithItsReason()
+    {
+        const Id id = scalar(u"select min(id) from accounts_dep.smena where ok = 'ok'"_s).toId();
+        const Id reversal = reverseRecord(*dm_, id, u"ошибка в количестве"_s);
+        ChangeHistory history(dm_->ADO_DB);
+        const std::vector<HistoryEntry> reversed = history.ofRecord(id);
+        QVERIFY(!reversed.empty());
+        QCOMPARE(reversed.back().action, u"сторнирована"_s);
+        QCOMPARE(reversed.back().changes,
+            u"Причина: ошибка в количестве; Сторнирована записью: № "_s + QString::number(reversal));
+        const std::vector<HistoryEntry> made = history.ofRecord(reversal);
+        QCOMPARE(made.size(), size_t(1));
+        QCOMPARE(made[0].action, u"сторно"_s);
+        QVERIFY2(
+            made[0].changes.startsWith(u"Причина: ошибка в количестве; Фамилия И.О.: "_s), qPrintable(made[0].changes));
+        QVERIFY2(made[0].changes.endsWith(u"; Сторно записи: № "_s + QString::number(id)), qPrintable(made[0].changes));
     }
 };
 

@@ -1,9 +1,11 @@
+#include "core/dates.h"
 #include "db/data_module.h"
 #include "db/query.h"
 #include "journal/journal_window.h"
 #include "journal/record_history.h"
 #include "support/app_fixture.h"
 #include "support/gui.h"
+#include "support/test_db.h"
 #include "support/test_registry.h"
 #include "ui/appearance.h"
 #include "ui/db_grid.h"
@@ -102,24 +104,62 @@ select 1010, 1001, (select min(id) from accounts_dep.oper where i_id = 1001), 2,
         QCOMPARE(journal().DBGrid2->gridModel().rowCount(), 0);
     }
 
-    void recordHistoryFromTheGridsMenu()
+    void recordHistoryInTheJournalsWords()
     {
-        const Id id = dm().Smena1.value(0, dm().Smena1.fieldIndex(u"id"_s)).toId();
-        dm().ADO_DB.execute(u"update accounts_dep.smena set kol_vo = 11 where id = "_s + QString::number(id));
+        const QString record = dm().Smena1.value(0, dm().Smena1.fieldIndex(u"id"_s)).toText();
+        const QDate day = dm().Smena1.value(0, dm().Smena1.fieldIndex(u"data"_s)).toDate();
+        db::Connection& c = dm().ADO_DB;
+        const QString entered = test::scalar(
+            c, u"select to_char(vvod, 'DD.MM.YYYY HH24:MI') from accounts_dep.smena where id = "_s + record)
+                                    .toText();
+        c.execute(u"update accounts_dep.smena set kol_vo = 11 where id = "_s + record);
+        c.execute(u"update accounts_dep.smena set w_id = 1002, color = 5015, data = "_s + sqlDate(day.addDays(1))
+            + u" where id = "_s + record);
+        c.execute(u"insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) values ("_s + record
+            + u", 5001, 1.25)"_s);
+        c.execute(
+            u"insert into accounts_dep.person_temp (id_smena, id_person) values ("_s + record + u", 100000000010)"_s);
         test::clickCell(journal().DBGrid2, 0, 0);
         QVERIFY(journal().DBGrid2->actions().contains(journal().NHistory));
         QCOMPARE(journal().DBGrid2->contextMenuPolicy(), Qt::ActionsContextMenu);
         QStringList seen;
         fx_->prompter().whileOpen([&](QDialog& d) {
             auto& h = dynamic_cast<app::RecordHistory&>(d);
-            QCOMPARE(h.Label1->text(), u"Запись № "_s + QString::number(id) + u": изменений — 2"_s);
+            QCOMPARE(h.Label1->text(), u"Запись № "_s + record + u": изменений — 5"_s);
             for (int r = 0; r < h.DBGrid1->gridModel().rowCount(); ++r)
                 seen << h.DBGrid1->cellText(r, 1) + u" "_s + h.DBGrid1->cellText(r, 2) + u" "_s
-                        + h.DBGrid1->cellText(r, 3).section(u';', 0, 0);
+                        + h.DBGrid1->cellText(r, 3);
+            // the whole text of a long change: wrapped within its column, and in a tooltip
+            const QString added = h.DBGrid1->cellText(0, 3);
+            const QFontMetrics metrics = h.DBGrid1->fontMetrics();
+            const int lines = metrics.horizontalAdvance(added) / h.DBGrid1->columnWidth(3) + 1; // at least
+            QVERIFY(lines > 2);
+            QVERIFY2(h.DBGrid1->rowHeight(0) >= lines * metrics.height(),
+                qPrintable(
+                    QString::number(h.DBGrid1->rowHeight(0)) + u" for "_s + QString::number(lines) + u" lines"_s));
+            const QModelIndex cell = h.DBGrid1->gridModel().index(0, 3);
+            QCOMPARE(h.DBGrid1->gridModel().data(cell, Qt::ToolTipRole).toString(), added);
             test::click(h.Button1);
         });
         journal().NHistory->trigger();
-        QCOMPARE(seen, (QStringList { u"tabel_dba загрузка brak: 1"_s, u"sys изменение kol_vo: 10 → 11"_s }));
+        QCOMPARE(seen.size(), 5);
+        QVERIFY2(seen[0].startsWith(u"tabel_dba загрузка Фамилия И.О.: Абрамов Сергей Петрович; Марка изделия: ШРМ-22; "
+                                    "Операция: Резка (Готовая продукция); Цвет: RAL 9003 Сигнальный белый; Часы: 8; "
+                                    "Кол-во: 10; Брак: 1; Цена: 12,5; "_s),
+            qPrintable(seen[0]));
+        QVERIFY2(seen[0].contains(
+                     u"; Дата: "_s + formatDate(day) + u"; Смена: 1; Заведен: "_s + entered + u"; Заявка: № 152 от "_s),
+            qPrintable(seen[0]));
+        QCOMPARE(seen[1], u"sys изменение Кол-во: 10 → 11"_s);
+        QCOMPARE(seen[2],
+            u"sys изменение Фамилия И.О.: Абрамов Сергей Петрович → Белова Ирина Викторовна; "
+            "Цвет: RAL 9003 Сигнальный белый → RAL 5015 Небесно-синий; Дата: "_s
+                + formatDate(day) + u" → "_s + formatDate(day.addDays(1)));
+        QCOMPARE(seen[3], u"sys материал: добавление ТМЦ: Лист стальной х/к 0,8 мм; Расход: 1,25"_s);
+        QCOMPARE(seen[4], u"sys бригада: добавление Фамилия Имя Отчество: Ковалёв Дмитрий Андреевич"_s);
+        for (const QString& column : { u"w_id"_s, u"i_id"_s, u"o_id"_s, u"color"_s, u"id_doc"_s, u"id_doc_item"_s,
+                 u"id_person"_s, u"id_gds_use"_s, u"f_gds_qty_use"_s })
+            QVERIFY2(!seen.join(u'\n').contains(column + u":"_s), qPrintable(column));
         QCOMPARE(dm().Smena1.recordCount(), 4); // the journal as it was
     }
 

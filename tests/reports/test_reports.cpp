@@ -311,6 +311,38 @@ insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cen
         QCOMPARE(reports::colourSuffix(db::Value(QVariant(0))), u" "_s); // blank for no colour
     }
 
+    void anEmptyPeriodIsRefused_data()
+    {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("one date") << QDate(2026, 12, 11) << QDate(2026, 12, 11);
+        QTest::newRow("the end before the start") << QDate(2026, 12, 30) << QDate(2026, 12, 1);
+    }
+    void anEmptyPeriodIsRefused()
+    {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        prompter().whileOpen([&](QDialog&) {
+            reports::TForm18& w = selection();
+            w.DTPicker1->setDate(first);
+            w.DTPicker2->setDate(last);
+            const int opened = prompter().execCount();
+            for (QPushButton* b : { w.Button4, w.Button2, w.Button1, w.Button3, w.Button7, w.Button6 }) {
+                prompter().clear();
+                test::click(b);
+                QCOMPARE(prompter().shown().size(), size_t(1));
+                QCOMPARE(prompter().shown()[0].text,
+                    u"Период пуст: дата «по» в него не входит и должна быть позже даты «с»."_s);
+                QCOMPARE(prompter().shown()[0].caption, u"Ошибка"_s);
+                QCOMPARE(prompter().shown()[0].flags, 16);
+            }
+            QCOMPARE(prompter().execCount(), opened); // no preview
+            QCOMPARE(w.Button6->text(), u"Excel (0 из 0)"_s);
+        });
+        selection().showForPreviousMonth(QDate::currentDate());
+        QVERIFY(fx_->openedSpreadsheets().isEmpty());
+    }
+
     void aGroupNearThePageEndMovesToTheNextPage()
     {
         // groups of 3 rows, 44 mm each (header 12, details 9, footer 5): the 7th header would fit the
