@@ -38,6 +38,9 @@ int main(int argc, char** argv)
     options.site.defaultServer = server.server;
     options.site.defaultDatabase = bench::largeDatabase();
     options.site.port = server.port;
+    // as the administrator: the baselines switch the server's rules off, which only it may
+    options.site.systemLogin = server.login;
+    options.site.systemPassword = server.password;
     options.appDataFolder = appData.path();
     options.build = { 20260101, 3600 }; // older than any real build: the version row is left alone
     options.quit = [] {};

@@ -233,7 +233,11 @@ void history(const QStringList& args, const app::SiteSettings& site, db::Driver 
     const db::ConnectionSettings settings = reportConnection(opts, site, driver, password);
     db::TDataModule6 dm;
     dm.ADO_DB.open(settings);
-    const std::vector<HistoryEntry> rows = ChangeHistory(dm.ADO_DB).ofPeriod(from, to);
+    ChangeHistory told(dm.ADO_DB);
+    // the records' history, then the catalogues' that set the pay of later records
+    std::vector<HistoryEntry> rows = told.ofPeriod(from, to);
+    for (HistoryEntry& e : told.ofCatalogues(from, to))
+        rows.push_back(std::move(e));
     WorkbookTo out(opts.at(u"xlsx"_s));
     app::writeHistoryWorkbook(out.link(), rows);
     out.finish();

@@ -294,6 +294,16 @@ QStringList periodHistory()
     return { historyColumns, u"where at >= :data1::date and at < :data2::date order by id"_s };
 }
 
+// The catalogues' history of a period: products, operation types, operations and norms.
+QStringList periodCatalogHistory()
+{
+    return {
+        u"select id, to_char(at, 'DD.MM.YYYY HH24:MI:SS') as at_text, login, action, row_id as id_smena, tbl, "
+        "before::text as before_row, after::text as after_row, null::text as reason from accounts_dep.catalog_history"_s,
+        u"where at >= :data1::date and at < :data2::date order by id"_s
+    };
+}
+
 QStringList historyNames()
 {
     return {

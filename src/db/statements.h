@@ -37,6 +37,7 @@ QStringList productSummary();
 // each change with the row before and after as the server's jsonb text.
 QStringList recordHistory();
 QStringList periodHistory();
+QStringList periodCatalogHistory();
 // The names of the ids a history tells (kind 1 workers by personnel code, 2 persons, 3 products,
 // 4 operations, 5 goods, 6 requisitions, 7 requisition lines), each kind's ids bound as an array
 // text "{1,2}".

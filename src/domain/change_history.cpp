@@ -63,6 +63,37 @@ const std::map<QString, std::vector<FieldCaption>>& captionTables()
                 { u"id_smena"_s, {}, Reads::Hidden },
                 { u"id_person"_s, u"Фамилия Имя Отчество"_s, Reads::Person },
             } },
+        // the catalogues, in the words of their windows
+        { u"izdel"_s,
+            {
+                { u"id"_s, {}, Reads::Hidden },
+                { u"marka"_s, u"Марка"_s, Reads::Text },
+                { u"nom"_s, u"Наименование"_s, Reads::Text },
+                { u"massa"_s, u"Масса"_s, Reads::Number },
+            } },
+        { u"vid_oper"_s,
+            {
+                { u"id"_s, {}, Reads::Hidden },
+                { u"vid"_s, u"Вид операции"_s, Reads::Text },
+            } },
+        { u"oper"_s,
+            {
+                { u"id"_s, {}, Reads::Hidden },
+                { u"i_id"_s, u"Изделие"_s, Reads::Product },
+                { u"vid"_s, u"Вид операции (номер)"_s, Reads::Number },
+                { u"naimen"_s, u"Заготовка (1) или готовая продукция (0)"_s, Reads::Number },
+                { u"cena"_s, u"Цена"_s, Reads::Number },
+                { u"cena_new"_s, u"Цена новой операции"_s, Reads::Number },
+                { u"i_id_old"_s, u"Прежнее изделие"_s, Reads::Product },
+            } },
+        { u"norm"_s,
+            {
+                { u"id"_s, {}, Reads::Hidden },
+                { u"o_id"_s, u"Операция"_s, Reads::Operation },
+                { u"norma"_s, u"Норматив"_s, Reads::Number },
+                { u"price"_s, u"Цена"_s, Reads::Number },
+                { u"prize"_s, u"Премия, %"_s, Reads::Number },
+            } },
     };
     return tables;
 }
@@ -286,6 +317,15 @@ std::vector<HistoryEntry> ChangeHistory::ofPeriod(const QDate& from, const QDate
     return read(rows);
 }
 
+std::vector<HistoryEntry> ChangeHistory::ofCatalogues(const QDate& from, const QDate& to)
+{
+    db::Query rows(connection_);
+    rows.setSql(db::statements::periodCatalogHistory());
+    rows.setParam(u"data1"_s, from);
+    rows.setParam(u"data2"_s, to);
+    return read(rows);
+}
+
 std::vector<HistoryEntry> ChangeHistory::read(db::Query& rows)
 {
     rows.open();
@@ -303,7 +343,16 @@ std::vector<HistoryEntry> ChangeHistory::read(db::Query& rows)
         e.action = field(u"action"_s).toText();
         e.record = field(u"id_smena"_s).toId();
         reasons << field(u"reason"_s).toText().trimmed();
-        changes.push_back({ sourceTable(e.action), row(field(u"before_row"_s)), row(field(u"after_row"_s)) });
+        // a catalogue's row names its table; a record's part is named by its action
+        QString table = sourceTable(e.action);
+        if (rows.fieldIndex(u"tbl"_s) >= 0) {
+            static const std::map<QString, QString> words = { { u"izdel"_s, u"изделие"_s },
+                { u"vid_oper"_s, u"вид операции"_s }, { u"oper"_s, u"операция"_s }, { u"norm"_s, u"норма"_s } };
+            table = field(u"tbl"_s).toText();
+            const auto word = words.find(table);
+            e.action = (word != words.end() ? word->second : table) + u": "_s + e.action;
+        }
+        changes.push_back({ table, row(field(u"before_row"_s)), row(field(u"after_row"_s)) });
         entries.push_back(std::move(e));
     }
     rows.close();

@@ -77,6 +77,9 @@ public:
     std::vector<HistoryEntry> ofRecord(Id record);
     // The history of every record in a period (the end date excluded), oldest first.
     std::vector<HistoryEntry> ofPeriod(const QDate& from, const QDate& to);
+    // The catalogues' history in a period (products, operation types, operations, norms), each
+    // action named by its catalogue ("норма: изменение"), the row's number in place of a record's.
+    std::vector<HistoryEntry> ofCatalogues(const QDate& from, const QDate& to);
 
     // Each change in words: "Caption: before → after" for each field that changed, "Caption:
     // value" for each field of a row added or removed, joined by "; ". The names of every id in

@@ -141,6 +141,8 @@ select 99302, 1001, 4, n, 0, date '2021-06-01' + n % 28, 1, 10, 1, 8, 'no' from 
         m.login = m.password = u"master"_s;
         master.open(m);
         master.execute(u"update accounts_dep.smena set time = 7 where w_id = 99301"_s);
+        // and a norm's price, which sets the pay of every later record
+        master.execute(u"update accounts_dep.norm set price = 99 where id = (select min(id) from accounts_dep.norm)"_s);
         const QString recordId
             = test::scalar(master, u"select id from accounts_dep.smena where w_id = 99301"_s).toText();
         const QString xlsx = dir_.filePath(u"h.xlsx"_s);
@@ -161,6 +163,13 @@ select 99302, 1001, 4, n, 0, date '2021-06-01' + n % 28, 1, 10, 1, 8, 'no' from 
         QVERIFY2(changes[0].startsWith(u"tabel_dba загрузка Фамилия И.О.: Ъ-Пакетный Иван; Марка изделия: ШРМ-22; "_s),
             qPrintable(changes[0]));
         QCOMPARE(changes[1], u"master изменение Часы: 8 → 7"_s);
+        QStringList catalogue;
+        for (int r = 2; r <= sheet.rows(); ++r)
+            if (sheet.at(r, 2)->text == u"master"_s && sheet.at(r, 4)->text.startsWith(u"норма:"_s))
+                catalogue << sheet.at(r, 2)->text + u" "_s + sheet.at(r, 4)->text + u" "_s + sheet.at(r, 5)->text;
+        QCOMPARE(catalogue.size(), 1);
+        QVERIFY2(catalogue[0].startsWith(u"master норма: изменение Цена: "_s) && catalogue[0].endsWith(u" → 99"_s),
+            qPrintable(catalogue[0]));
         // the restricted logins get no reports, nor this
         QCOMPARE(run(args + QStringList { u"kontrol1"_s }, u"kontrol1"_s).code, 1);
         // before the period: nothing but the header
