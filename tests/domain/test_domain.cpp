@@ -238,7 +238,9 @@ private slots:
             << u"smena"_s << uR"({"kol_vo": 1, "new_column": "a"})"_s << uR"({"kol_vo": 1, "new_column": "b"})"_s
             << u"new_column: a → b"_s;
         QTest::newRow("a table without captions")
-            << u"vid_oper"_s << QString() << uR"({"vid": "Шлифовка", "id": 40})"_s << u"id: 40; vid: Шлифовка"_s;
+            << u"ver"_s << QString() << uR"({"t": 40, "d": 20261213})"_s << u"d: 20261213; t: 40"_s;
+        QTest::newRow("a catalogue") << u"vid_oper"_s << QString() << uR"({"vid": "Шлифовка", "id": 40})"_s
+                                     << u"Вид операции: Шлифовка"_s;
     }
     void changesToldInTheJournalsWords()
     {
