@@ -53,7 +53,8 @@ int main(int argc, char** argv)
     }
 
     const QDate day = bench::scalar(c,
-        u"select data from accounts_dep.smena where smena = 1 group by data order by count(*) desc, data desc limit 1"_s)
+        u"select data from accounts_dep.smena where smena = 1 and data <= current_date group by data "
+        "order by count(*) desc, data desc limit 1"_s)
                           .toDate();
     db::Query& journal = dm.Smena1;
     journal.setParam(u"data"_s, day);
