@@ -1,5 +1,7 @@
 #include "session/site_settings.h"
 
+#include "os/os.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -11,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace tabel::app {
 namespace {
-
-const QString systemFile = u"/etc/tabel/site.conf"_s;
 
 // Every key a site file may hold, by section.
 const QHash<QString, QStringList>& knownKeys()
@@ -71,8 +71,8 @@ SiteSettings SiteSettings::read()
     const QString named = qEnvironmentVariable("TABEL_SITE_FILE");
     if (!named.isEmpty())
         return readFile(named);
-    if (QFileInfo::exists(systemFile))
-        return readFile(systemFile);
+    if (const QString system = os::siteFile(); QFileInfo::exists(system))
+        return readFile(system);
     return fromBuild();
 }
 
