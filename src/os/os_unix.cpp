@@ -73,5 +73,4 @@ bool openWithDesktop(const QString& path)
     return desktopHasApplicationFor(type) && QProcess::startDetached(u"xdg-open"_s, { path });
 }
 
-
 } // namespace tabel::os

@@ -100,5 +100,4 @@ bool openWithDesktop(const QString& path)
     return result > 32;
 }
 
-
 } // namespace tabel::os
