@@ -1,6 +1,7 @@
 #include "support/test_registry.h"
 
 #include "app/language.h"
+#include "os/os.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -76,6 +77,11 @@ int runRegisteredTests(int argc, char** argv)
         std::fputs("test: ended by an exception that escaped a test function\n", stderr);
         std::_Exit(3);
     });
+    // headless as the program's batch runs are, whatever the environment passed on (Wine passes
+    // no QT_ variables to a Windows program)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    os::prepareHeadless();
     QApplication app(argc, argv);
     app::speakRussian(app); // the windows under test speak as the program's do
     // Test functions named on the command line run in the classes that have them; the other
