@@ -2,6 +2,7 @@
 
 #include "os/os.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -145,7 +146,7 @@ SiteSettings SiteSettings::readFile(const QString& path)
     for (const QString& key : { u"database/server"_s, u"database/database"_s, u"login/system_login"_s })
         if (ini.contains(key) && ini.value(key).toString().trimmed().isEmpty())
             fault(path, lineOf.value(key), key.section(u'/', 1), u"пустое значение"_s);
-    s.file = QFileInfo(path).absoluteFilePath();
+    s.file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); // as the system writes it
     applyEnvironment(s);
     return s;
 }
