@@ -81,6 +81,10 @@ int runRegisteredTests(int argc, char** argv)
     // no QT_ variables to a Windows program)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // the results on the standard streams, also where Qt would hand them to a debugger (Windows
+    // without a console)
+    if (qEnvironmentVariableIsEmpty("QT_FORCE_STDERR_LOGGING"))
+        qputenv("QT_FORCE_STDERR_LOGGING", "1");
     os::prepareHeadless();
     QApplication app(argc, argv);
     app::speakRussian(app); // the windows under test speak as the program's do
