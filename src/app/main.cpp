@@ -4,33 +4,24 @@
 #include "batch/batch.h"
 #include "core/error.h"
 #include "db/connection_settings.h"
+#include "os/os.h"
 #include "ui/prompter.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QStandardPaths>
-#include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 int main(int argc, char* argv[])
 {
-    QStringList words;
-    for (int i = 1; i < argc; ++i)
-        words << QString::fromLocal8Bit(argv[i]);
+    const QStringList words = tabel::os::arguments(argc, argv);
     const bool batch = tabel::batch::isBatch(words);
     const bool version = words.value(0) == QStringLiteral("--version");
     if ((batch || version) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // no display needed for a file
-    if ((batch || version) && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        // a private runtime folder, so that Qt has nothing to warn about on standard error
-        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/tabel-runtime-" + QByteArray::number(getuid());
-        if (::mkdir(dir.constData(), 0700) == 0 || errno == EEXIST)
-            qputenv("XDG_RUNTIME_DIR", dir);
-    }
+    if (batch || version)
+        tabel::os::prepareHeadless();
     QApplication app(argc, argv);
     tabel::app::speakRussian(app); // whatever the desktop's locale, before the first widget
+    tabel::os::addBundledFonts();
     tabel::app::SiteSettings site;
     try {
         site = tabel::app::SiteSettings::read();
@@ -62,7 +53,7 @@ int main(int argc, char* argv[])
     tabel::app::StartOptions options;
     options.site = site;
     options.arguments = QApplication::arguments().mid(1);
-    options.appDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    options.appDataFolder = tabel::os::userDataFolder();
     options.build = tabel::app::currentBuild();
     options.driver = site.driver;
     try {

@@ -6,6 +6,9 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#ifdef _WIN32
+#include <windows.h> // the system's ODBC headers build on its types
+#endif
 #include <sql.h>
 #include <sqlext.h>
 

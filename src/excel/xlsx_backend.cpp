@@ -2,13 +2,10 @@
 
 #include "core/files.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <QUrl>
 #include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
@@ -18,37 +15,7 @@ namespace {
 
 constexpr int maxWidth = 255; // the widest column a spreadsheet keeps
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-// Whether the desktop's file associations name an application for workbooks (xdg-utils); false
-// where they cannot be asked.
-bool desktopHasSpreadsheetApplication()
-{
-    QProcess query;
-    query.start(u"xdg-mime"_s,
-        { u"query"_s, u"default"_s, u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s });
-    if (!query.waitForFinished(15000)) {
-        query.kill();
-        query.waitForFinished();
-        return false;
-    }
-    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
-        && !query.readAllStandardOutput().trimmed().isEmpty();
-}
-#endif
-
 } // namespace
-
-bool XlsxBackend::openWithDesktop(const QString& path)
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // Qt hands a file to xdg-open and counts it opened once xdg-open has started, whether or not
-    // any application takes it: so the associations are asked first, and the file goes to
-    // xdg-open only when they name an application for it.
-    return desktopHasSpreadsheetApplication() && QProcess::startDetached(u"xdg-open"_s, { path });
-#else
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-#endif
-}
 
 XlsxBackend::XlsxBackend(QString folder, Opener opener)
     : folder_(std::move(folder))

@@ -8,6 +8,7 @@
 // cell unless the text format is asked, so sums work in the spreadsheet; numbers with a leading
 // zero or more than 15 digits stay text, since a number cell would lose their digits.
 #include "excel/spreadsheet_backend.h"
+#include "os/os.h"
 
 #include <QString>
 #include <functional>
@@ -24,9 +25,8 @@ class XlsxBackend final : public SpreadsheetBackend {
 public:
     // Opens a written file with the desktop's application; false when none opened it.
     using Opener = std::function<bool(const QString& path)>;
-    static bool openWithDesktop(const QString& path);
 
-    explicit XlsxBackend(QString folder, Opener opener = &XlsxBackend::openWithDesktop);
+    explicit XlsxBackend(QString folder, Opener opener = &os::openWithDesktop);
     ~XlsxBackend() override;
     XlsxBackend(const XlsxBackend&) = delete;
     XlsxBackend& operator=(const XlsxBackend&) = delete;

@@ -1,5 +1,8 @@
 #include "session/site_settings.h"
 
+#include "os/os.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -11,8 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace tabel::app {
 namespace {
-
-const QString systemFile = u"/etc/tabel/site.conf"_s;
 
 // Every key a site file may hold, by section.
 const QHash<QString, QStringList>& knownKeys()
@@ -71,8 +72,8 @@ SiteSettings SiteSettings::read()
     const QString named = qEnvironmentVariable("TABEL_SITE_FILE");
     if (!named.isEmpty())
         return readFile(named);
-    if (QFileInfo::exists(systemFile))
-        return readFile(systemFile);
+    if (const QString system = os::siteFile(); QFileInfo::exists(system))
+        return readFile(system);
     return fromBuild();
 }
 
@@ -145,7 +146,7 @@ SiteSettings SiteSettings::readFile(const QString& path)
     for (const QString& key : { u"database/server"_s, u"database/database"_s, u"login/system_login"_s })
         if (ini.contains(key) && ini.value(key).toString().trimmed().isEmpty())
             fault(path, lineOf.value(key), key.section(u'/', 1), u"пустое значение"_s);
-    s.file = QFileInfo(path).absoluteFilePath();
+    s.file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); // as the system writes it
     applyEnvironment(s);
     return s;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The settings of one installation, read at start from the site file (INI: /etc/tabel/site.conf,
-// or the file TABEL_SITE_FILE names), with the values this build was made with as defaults. At
-// run time TABEL_DB_PORT and TABEL_SQL_DRIVER still override the port and the driver.
+// %ProgramData%\Tabel\site.conf on Windows, or the file TABEL_SITE_FILE names), with the values this build was made
+// with as defaults. At run time TABEL_DB_PORT and TABEL_SQL_DRIVER still override the port and the driver.
 #include "core/error.h"
 #include "db/connection_settings.h"
 
@@ -25,7 +25,7 @@ struct SiteSettings {
     // The settings this build was made with, and TABEL_DB_PORT and TABEL_SQL_DRIVER when set.
     static SiteSettings fromBuild();
     // The build's settings overridden by the site file: TABEL_SITE_FILE when set (it must exist),
-    // else /etc/tabel/site.conf when there is one. Throws SiteFileError for a file that cannot be
+    // else the system's site file (os::siteFile) when there is one. Throws SiteFileError for a file that cannot be
     // read or holds an unknown section or key or a bad value; never falls back to the defaults.
     static SiteSettings read();
     // The same from a given file.
