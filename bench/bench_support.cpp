@@ -73,9 +73,14 @@ double median(std::vector<double> times)
 double medianMs(int runs, const std::function<void()>& fn)
 {
     std::vector<double> times;
+    addTimesMs(times, runs, fn);
+    return median(std::move(times));
+}
+
+void addTimesMs(std::vector<double>& times, int runs, const std::function<void()>& fn)
+{
     for (int i = 0; i < runs; ++i)
         times.push_back(onceMs(fn));
-    return median(std::move(times));
 }
 
 double residentMegabytes()
@@ -91,7 +96,8 @@ double residentMegabytes()
 
 void print(const char* name, double value, const char* unit)
 {
-    std::printf("%s: %.1f %s\n", name, value, unit);
+    // below ten, two places: a sub-millisecond step reads as more than one figure
+    std::printf(value < 10 ? "%s: %.2f %s\n" : "%s: %.1f %s\n", name, value, unit);
     std::fflush(stdout);
 }
 

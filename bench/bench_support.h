@@ -25,6 +25,10 @@ pg_conn* libpqConnect(const QString& database);
 double median(std::vector<double> times);
 // Median wall time in milliseconds of `runs` calls of fn.
 double medianMs(int runs, const std::function<void()>& fn);
+// Adds the wall times in milliseconds of `runs` calls of fn to times. Steps of a millisecond or
+// less are compared in alternating blocks of these, so that the machine's drift meanwhile falls
+// on both alike.
+void addTimesMs(std::vector<double>& times, int runs, const std::function<void()>& fn);
 // Wall time in milliseconds of one call of fn.
 double onceMs(const std::function<void()>& fn);
 // The first column of the first row of a statement's result (the tests' helper).

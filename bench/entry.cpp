@@ -148,9 +148,14 @@ int main(int argc, char** argv)
                 + QString::number(hours.field(u"tim"_s).toInt()) + key);
         });
     };
-    double bare = 0;
-    withoutServerRules([&] { bare = bench::medianMs(21, saveAsBefore); });
-    const double save = bench::medianMs(21, saveOnce);
+    std::vector<double> saveTimes;
+    std::vector<double> bareTimes;
+    for (int block = 0; block < 3; ++block) { // alternating, so that both meet the same machine
+        withoutServerRules([&] { bench::addTimesMs(bareTimes, 7, saveAsBefore); });
+        bench::addTimesMs(saveTimes, 7, saveOnce);
+    }
+    const double bare = bench::median(bareTimes);
+    const double save = bench::median(saveTimes);
     bench::print("save a new record (insert, hours cell, journal re-read)", save, "ms");
     // its two parts: the record written (line checked, hours cell kept by the server) and the
     // journal's shift re-read, which grows with the day's work rather than the history
@@ -178,16 +183,24 @@ int main(int argc, char** argv)
         } catch (const db::DbError&) {
         }
     };
-    double bareAccept = 0;
-    withoutServerRules([&] { bareAccept = bench::medianMs(21, acceptOnce); });
-    const double accept = bench::medianMs(21, acceptOnce);
+    // sub-millisecond steps: the two ways in alternating blocks of many runs
+    constexpr int blocks = 10;
+    constexpr int runsPerBlock = 20;
+    std::vector<double> acceptTimes;
+    std::vector<double> bareAcceptTimes;
+    for (int block = 0; block < blocks; ++block) {
+        withoutServerRules([&] { bench::addTimesMs(bareAcceptTimes, runsPerBlock, acceptOnce); });
+        bench::addTimesMs(acceptTimes, runsPerBlock, acceptOnce);
+    }
+    const double accept = bench::median(acceptTimes);
+    const double bareAccept = bench::median(bareAcceptTimes);
     bench::print("accept a record", accept, "ms");
     bench::print("accept a record without the server's rules and history", bareAccept, "ms");
     bench::printRatio("accept with the server's rules", accept / bareAccept);
 
     // a reversal of the accepted record (its materials back on stock), rolled back each time: the
     // acceptance and the reversal together, less the acceptance alone
-    const double acceptAndReverse = bench::medianMs(21, [&] {
+    const auto acceptAndReverseOnce = [&] {
         try {
             c.transaction([&] {
                 acceptRecord(dm, id);
@@ -196,9 +209,17 @@ int main(int argc, char** argv)
             });
         } catch (const db::DbError&) {
         }
-    });
-    bench::print("reverse an accepted record", acceptAndReverse - accept, "ms");
-    bench::printRatio("reversal against acceptance", (acceptAndReverse - accept) / accept);
+    };
+    std::vector<double> bothTimes;
+    std::vector<double> acceptAloneTimes;
+    for (int block = 0; block < blocks; ++block) {
+        bench::addTimesMs(bothTimes, runsPerBlock, acceptAndReverseOnce);
+        bench::addTimesMs(acceptAloneTimes, runsPerBlock, acceptOnce);
+    }
+    const double acceptAlone = bench::median(acceptAloneTimes);
+    const double reversal = bench::median(bothTimes) - acceptAlone;
+    bench::print("reverse an accepted record", reversal, "ms");
+    bench::printRatio("reversal against acceptance", reversal / acceptAlone);
 
     // the closed-month check: the save and the acceptance with a year of closed months before the
     // date, against the same with the check answering "open" at once
@@ -209,19 +230,31 @@ int main(int argc, char** argv)
     }
     const QString closedCheck
         = bench::scalar(c, u"select pg_get_functiondef('accounts_dep.month_closed(date)'::regprocedure)"_s).toText();
-    const double saveChecked = bench::medianMs(21, saveOnce);
-    const double acceptChecked = bench::medianMs(21, acceptOnce);
-    c.execute(u"create or replace function accounts_dep.month_closed(p_data date) returns boolean "
-              "language sql stable as $$ select false $$"_s);
-    const double saveUnchecked = bench::medianMs(21, saveOnce);
-    const double acceptUnchecked = bench::medianMs(21, acceptOnce);
-    c.execute(closedCheck);
-    bench::print("save with the closed-month check", saveChecked, "ms");
-    bench::print("save without the closed-month check", saveUnchecked, "ms");
-    bench::printRatio("save with the closed-month check", saveChecked / saveUnchecked);
-    bench::print("accept with the closed-month check", acceptChecked, "ms");
-    bench::print("accept without the closed-month check", acceptUnchecked, "ms");
-    bench::printRatio("accept with the closed-month check", acceptChecked / acceptUnchecked);
+    const auto withoutClosedCheck = [&](const std::function<void()>& fn) {
+        c.execute(u"create or replace function accounts_dep.month_closed(p_data date) returns boolean "
+                  "language sql stable as $$ select false $$"_s);
+        fn();
+        c.execute(closedCheck);
+    };
+    std::vector<double> saveChecked;
+    std::vector<double> saveUnchecked;
+    std::vector<double> acceptChecked;
+    std::vector<double> acceptUnchecked;
+    for (int block = 0; block < 3; ++block) {
+        bench::addTimesMs(saveChecked, 7, saveOnce);
+        withoutClosedCheck([&] { bench::addTimesMs(saveUnchecked, 7, saveOnce); });
+    }
+    for (int block = 0; block < blocks; ++block) {
+        bench::addTimesMs(acceptChecked, runsPerBlock, acceptOnce);
+        withoutClosedCheck([&] { bench::addTimesMs(acceptUnchecked, runsPerBlock, acceptOnce); });
+    }
+    bench::print("save with the closed-month check", bench::median(saveChecked), "ms");
+    bench::print("save without the closed-month check", bench::median(saveUnchecked), "ms");
+    bench::printRatio("save with the closed-month check", bench::median(saveChecked) / bench::median(saveUnchecked));
+    bench::print("accept with the closed-month check", bench::median(acceptChecked), "ms");
+    bench::print("accept without the closed-month check", bench::median(acceptUnchecked), "ms");
+    bench::printRatio(
+        "accept with the closed-month check", bench::median(acceptChecked) / bench::median(acceptUnchecked));
     c.execute(u"delete from accounts_dep.closed_month where reason = 'проверка'"_s);
 
     // the material dialog: the materials offered, then one chosen (its norm and both remainders)

@@ -31,17 +31,24 @@ language sql immutable as $$ select coalesce(p_ok in ('ok', 'да'), false) $$;
 create function accounts_dep.may_accept() returns boolean
 language sql stable as $$ select pg_catalog.pg_has_role(session_user, 'tabel_accept', 'member') $$;
 
+-- The lookups below run for every write of a record: in PL/pgSQL their plans are kept for the
+-- session, where a SQL function holding a query is planned anew at every call.
+
 -- What the server's own function running in this transaction is doing, or null for a login's own
 -- write.
 create function accounts_dep.server_action() returns varchar
-language sql stable as $$
-    select w.action from accounts_dep.server_write w where w.xact = pg_catalog.pg_current_xact_id()
+language plpgsql stable as $$
+begin
+    return (select w.action from accounts_dep.server_write w where w.xact = pg_catalog.pg_current_xact_id());
+end
 $$;
 
 -- Why the server's function running in this transaction writes, where its user gave a reason.
 create function accounts_dep.server_reason() returns text
-language sql stable as $$
-    select w.reason from accounts_dep.server_write w where w.xact = pg_catalog.pg_current_xact_id()
+language plpgsql stable as $$
+begin
+    return (select w.reason from accounts_dep.server_write w where w.xact = pg_catalog.pg_current_xact_id());
+end
 $$;
 
 -- Names the server's write in progress; returns what was named before, for end_server_write.
@@ -115,8 +122,10 @@ from accounts_dep.smena_history h;
 -- Closed months -----------------------------------------------------------------------------------
 -- Whether the pay office has closed the month of a date (sql/28_corrections.sql closes and reopens).
 create function accounts_dep.month_closed(p_data date) returns boolean
-language sql stable as $$
-    select exists (select from accounts_dep.closed_month c where c.month = date_trunc('month', p_data)::date)
+language plpgsql stable as $$
+begin
+    return exists (select from accounts_dep.closed_month c where c.month = date_trunc('month', p_data)::date);
+end
 $$;
 
 -- The checks read what other writers committed, after waiting for their locks: a transaction that
@@ -333,8 +342,14 @@ language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     v_action varchar := accounts_dep.server_action();
     v_fault text;
+    v_before jsonb; -- the row before and after an update, for the checks and the history
+    v_after jsonb;
 begin
     perform accounts_dep.require_read_committed();
+    if tg_op = 'UPDATE' then
+        v_before := to_jsonb(old);
+        v_after := to_jsonb(new);
+    end if;
     if tg_op = 'UPDATE' and new.id <> old.id then
         raise exception 'Номер записи % не меняется.', old.id using errcode = 'TB007';
     end if;
@@ -378,7 +393,7 @@ begin
             raise exception 'Запись % принимается только приёмкой, которая списывает её материалы.', new.id
                 using errcode = 'TB010';
         end if;
-        if tg_op = 'UPDATE' and v_action = 'приёмка' and (to_jsonb(old) - 'ok') <> (to_jsonb(new) - 'ok') then
+        if tg_op = 'UPDATE' and v_action = 'приёмка' and (v_before - 'ok') <> (v_after - 'ok') then
             raise exception 'Приёмка записи % меняет только её отметку.', new.id using errcode = 'TB010';
         end if;
         if v_action is null then
@@ -412,7 +427,7 @@ begin
         insert into accounts_dep.smena_history (action, id_smena, before) values ('удаление', old.id, to_jsonb(old));
     elsif old is distinct from new then
         insert into accounts_dep.smena_history (action, id_smena, before, after)
-        values (coalesce(v_action, 'изменение'), new.id, to_jsonb(old), to_jsonb(new));
+        values (coalesce(v_action, 'изменение'), new.id, v_before, v_after);
     end if;
     return null;
 end
