@@ -12,6 +12,15 @@ using namespace Qt::StringLiterals;
 using namespace tabel;
 using namespace tabel::db;
 
+namespace {
+// Where the system's collation puts Latin names among Russian ones.
+#ifdef Q_OS_WIN
+constexpr bool latinFirst = true;
+#else
+constexpr bool latinFirst = false;
+#endif
+} // namespace
+
 // Queries, commands and tables against the real server, through the driver of TABEL_SQL_DRIVER.
 class DataSetTest : public QObject {
     Q_OBJECT
@@ -178,11 +187,13 @@ private slots:
         Query q(conn());
         openList(q);
         q.setSort(u"name ASC"_s);
-        // Russian collation without regard to case (Cyrillic before Latin); the two "Петров" keep
+        // the system's Russian collation without regard to case: Cyrillic before Latin, where
+        // Windows puts Latin first (as every program on the desktop does); the two "Петров" keep
         // their fetched order
-        QCOMPARE(ids(q), (QList<int> { 1, 3, 2, 6, 5, 4 }));
+        QCOMPARE(ids(q), latinFirst ? (QList<int> { 4, 1, 3, 2, 6, 5 }) : (QList<int> { 1, 3, 2, 6, 5, 4 }));
         q.setSort(u"grp DESC, name ASC"_s);
-        QCOMPARE(ids(q), (QList<int> { 1, 3, 6, 2, 4, 5 })); // null grp last when descending
+        // null grp last when descending
+        QCOMPARE(ids(q), latinFirst ? (QList<int> { 1, 3, 6, 4, 2, 5 }) : (QList<int> { 1, 3, 6, 2, 4, 5 }));
         q.setSort(u"amount asc, id desc"_s);
         QCOMPARE(ids(q), (QList<int> { 2, 6, 3, 4, 5, 1 }));
         q.setSort(u"grp"_s);
@@ -308,10 +319,10 @@ private slots:
         QVERIFY(q.locate(u"id"_s, 4));
         QCOMPARE(q.recNo(), 4);
         QSignalSpy moved(&q, &DataSet::currentChanged);
-        q.setSort(u"name DESC"_s); // the current row stays current
+        q.setSort(u"amount DESC"_s); // the current row stays current: 1, 5, 4, 3, 6, 2 (null last)
         QCOMPARE(q.field(u"id"_s).toInt(), 4);
-        QCOMPARE(q.recNo(), 1);
-        q.setRecNo(3);
+        QCOMPARE(q.recNo(), 3);
+        q.setRecNo(6);
         QCOMPARE(q.field(u"id"_s).toInt(), 2);
         q.setFilter(u"grp=1"_s);
         q.setFiltered(true);
@@ -325,7 +336,7 @@ private slots:
         QCOMPARE(q.recNo(), 1);
         q.setFilter(u"grp=2"_s); // current row filtered out: first row
         QCOMPARE(q.recNo(), 1);
-        QCOMPARE(q.field(u"id"_s).toInt(), 6);
+        QCOMPARE(q.field(u"id"_s).toInt(), 1);
         QVERIFY(moved.count() > 0);
         q.setRecNo(99);
         QCOMPARE(q.recNo(), 3);
