@@ -142,7 +142,13 @@ begin
     end if;
     -- a new record has no materials yet; a pending record's count when it is written off, deleted
     -- or moved to another requisition
-    if p_op = 'DELETE' and o.ok is distinct from 'ok'
+    if p_op = 'UPDATE' and o.ok is distinct from 'ok' and n.ok = 'ok' and o.id_doc is not distinct from n.id_doc then
+        -- written off (the acceptance): its materials leave the pending count
+        for v_key in select u.id_gds_use as gds, sum(u.f_qty_use::numeric) as qty from accounts_dep.smena_gds_use u
+                      where u.id_smena = n.id group by 1 order by 1 loop
+            perform accounts_dep.add_gds_pending(v_key.gds, coalesce(n.id_doc, 0), -v_key.qty);
+        end loop;
+    elsif p_op = 'DELETE' and o.ok is distinct from 'ok'
        or p_op = 'UPDATE' and ((o.ok is distinct from 'ok') <> (n.ok is distinct from 'ok')
                                 or o.ok is distinct from 'ok' and o.id_doc is distinct from n.id_doc) then
         for v_key in select k.gds, k.doc, sum(k.qty) as qty

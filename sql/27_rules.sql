@@ -342,8 +342,9 @@ language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     v_action varchar := accounts_dep.server_action();
     v_fault text;
-    v_before jsonb; -- the row before and after an update, for the checks and the history
+    v_before jsonb; -- the row before and after an update, for the history
     v_after jsonb;
+    v_unmarked accounts_dep.smena; -- the accepted row with its old mark
 begin
     perform accounts_dep.require_read_committed();
     if tg_op = 'UPDATE' then
@@ -393,8 +394,12 @@ begin
             raise exception 'Запись % принимается только приёмкой, которая списывает её материалы.', new.id
                 using errcode = 'TB010';
         end if;
-        if tg_op = 'UPDATE' and v_action = 'приёмка' and (v_before - 'ok') <> (v_after - 'ok') then
-            raise exception 'Приёмка записи % меняет только её отметку.', new.id using errcode = 'TB010';
+        if tg_op = 'UPDATE' and v_action = 'приёмка' then
+            v_unmarked := new;
+            v_unmarked.ok := old.ok;
+            if v_unmarked is distinct from old then
+                raise exception 'Приёмка записи % меняет только её отметку.', new.id using errcode = 'TB010';
+            end if;
         end if;
         if v_action is null then
             v_fault := accounts_dep.record_fault(tg_op, old, new);
