@@ -150,9 +150,12 @@ int main(int argc, char** argv)
     };
     std::vector<double> saveTimes;
     std::vector<double> bareTimes;
-    for (int block = 0; block < 3; ++block) { // alternating, so that both meet the same machine
-        withoutServerRules([&] { bench::addTimesMs(bareTimes, 7, saveAsBefore); });
-        bench::addTimesMs(saveTimes, 7, saveOnce);
+    // the two ways in alternating blocks, so that both meet the same machine
+    constexpr int saveBlocks = 10;
+    constexpr int savesPerBlock = 5;
+    for (int block = 0; block < saveBlocks; ++block) {
+        withoutServerRules([&] { bench::addTimesMs(bareTimes, savesPerBlock, saveAsBefore); });
+        bench::addTimesMs(saveTimes, savesPerBlock, saveOnce);
     }
     const double bare = bench::median(bareTimes);
     const double save = bench::median(saveTimes);
@@ -240,9 +243,9 @@ int main(int argc, char** argv)
     std::vector<double> saveUnchecked;
     std::vector<double> acceptChecked;
     std::vector<double> acceptUnchecked;
-    for (int block = 0; block < 3; ++block) {
-        bench::addTimesMs(saveChecked, 7, saveOnce);
-        withoutClosedCheck([&] { bench::addTimesMs(saveUnchecked, 7, saveOnce); });
+    for (int block = 0; block < saveBlocks; ++block) {
+        bench::addTimesMs(saveChecked, savesPerBlock, saveOnce);
+        withoutClosedCheck([&] { bench::addTimesMs(saveUnchecked, savesPerBlock, saveOnce); });
     }
     for (int block = 0; block < blocks; ++block) {
         bench::addTimesMs(acceptChecked, runsPerBlock, acceptOnce);
