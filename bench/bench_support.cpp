@@ -73,14 +73,28 @@ double median(std::vector<double> times)
 double medianMs(int runs, const std::function<void()>& fn)
 {
     std::vector<double> times;
-    addTimesMs(times, runs, fn);
+    for (int i = 0; i < runs; ++i)
+        times.push_back(onceMs(fn));
     return median(std::move(times));
 }
 
-void addTimesMs(std::vector<double>& times, int runs, const std::function<void()>& fn)
+Medians alternatingMediansMs(int blocks, int runs, const std::function<void()>& first,
+    const std::function<void()>& second, const std::function<void(const std::function<void()>&)>& aroundSecond)
 {
-    for (int i = 0; i < runs; ++i)
-        times.push_back(onceMs(fn));
+    std::vector<double> firstTimes;
+    std::vector<double> secondTimes;
+    const auto timeBlock = [runs](std::vector<double>& times, const std::function<void()>& fn) {
+        for (int i = 0; i < runs; ++i)
+            times.push_back(onceMs(fn));
+    };
+    for (int block = 0; block < blocks; ++block) {
+        timeBlock(firstTimes, first);
+        if (aroundSecond)
+            aroundSecond([&] { timeBlock(secondTimes, second); });
+        else
+            timeBlock(secondTimes, second);
+    }
+    return { median(std::move(firstTimes)), median(std::move(secondTimes)) };
 }
 
 double residentMegabytes()

@@ -25,10 +25,15 @@ pg_conn* libpqConnect(const QString& database);
 double median(std::vector<double> times);
 // Median wall time in milliseconds of `runs` calls of fn.
 double medianMs(int runs, const std::function<void()>& fn);
-// Adds the wall times in milliseconds of `runs` calls of fn to times. Steps of a millisecond or
-// less are compared in alternating blocks of these, so that the machine's drift meanwhile falls
-// on both alike.
-void addTimesMs(std::vector<double>& times, int runs, const std::function<void()>& fn);
+// Median wall times in milliseconds of two ways of doing a step, timed in `blocks` alternating
+// blocks of `runs` calls each, so that the machine's drift meanwhile falls on both alike.
+// aroundSecond, when given, runs each block of the second way (switching a setting for it).
+struct Medians {
+    double first = 0;
+    double second = 0;
+};
+Medians alternatingMediansMs(int blocks, int runs, const std::function<void()>& first,
+    const std::function<void()>& second, const std::function<void(const std::function<void()>&)>& aroundSecond = {});
 // Wall time in milliseconds of one call of fn.
 double onceMs(const std::function<void()>& fn);
 // The first column of the first row of a statement's result (the tests' helper).

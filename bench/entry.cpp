@@ -148,17 +148,11 @@ int main(int argc, char** argv)
                 + QString::number(hours.field(u"tim"_s).toInt()) + key);
         });
     };
-    std::vector<double> saveTimes;
-    std::vector<double> bareTimes;
     // the two ways in alternating blocks, so that both meet the same machine
     constexpr int saveBlocks = 10;
     constexpr int savesPerBlock = 5;
-    for (int block = 0; block < saveBlocks; ++block) {
-        withoutServerRules([&] { bench::addTimesMs(bareTimes, savesPerBlock, saveAsBefore); });
-        bench::addTimesMs(saveTimes, savesPerBlock, saveOnce);
-    }
-    const double bare = bench::median(bareTimes);
-    const double save = bench::median(saveTimes);
+    const auto [save, bare]
+        = bench::alternatingMediansMs(saveBlocks, savesPerBlock, saveOnce, saveAsBefore, withoutServerRules);
     bench::print("save a new record (insert, hours cell, journal re-read)", save, "ms");
     // its two parts: the record written (line checked, hours cell kept by the server) and the
     // journal's shift re-read, which grows with the day's work rather than the history
@@ -177,50 +171,37 @@ int main(int argc, char** argv)
     const Id id = saved.front();
     c.execute(u"insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) select "_s
         + QString::number(id) + u", coalesce(min(id_gds_from), 5001), 0.001 from mnf_operation.operation"_s);
-    const auto acceptOnce = [&] {
-        try {
-            c.transaction([&] {
-                acceptRecord(dm, id);
-                throw db::DbError(u"roll back"_s); // every run accepts the same record
-            });
-        } catch (const db::DbError&) {
-        }
+    // every run works on the same record and rolls back
+    const auto rolledBack = [&](const std::function<void()>& fn) {
+        return [&c, fn] {
+            try {
+                c.transaction([&] {
+                    fn();
+                    throw db::DbError(u"roll back"_s);
+                });
+            } catch (const db::DbError&) {
+            }
+        };
     };
-    // sub-millisecond steps: the two ways in alternating blocks of many runs
+    const auto acceptOnce = rolledBack([&] { acceptRecord(dm, id); });
+    // sub-millisecond steps: many runs in each block
     constexpr int blocks = 10;
     constexpr int runsPerBlock = 20;
-    std::vector<double> acceptTimes;
-    std::vector<double> bareAcceptTimes;
-    for (int block = 0; block < blocks; ++block) {
-        withoutServerRules([&] { bench::addTimesMs(bareAcceptTimes, runsPerBlock, acceptOnce); });
-        bench::addTimesMs(acceptTimes, runsPerBlock, acceptOnce);
-    }
-    const double accept = bench::median(acceptTimes);
-    const double bareAccept = bench::median(bareAcceptTimes);
+    const auto [accept, bareAccept]
+        = bench::alternatingMediansMs(blocks, runsPerBlock, acceptOnce, acceptOnce, withoutServerRules);
     bench::print("accept a record", accept, "ms");
     bench::print("accept a record without the server's rules and history", bareAccept, "ms");
     bench::printRatio("accept with the server's rules", accept / bareAccept);
 
-    // a reversal of the accepted record (its materials back on stock), rolled back each time: the
-    // acceptance and the reversal together, less the acceptance alone
-    const auto acceptAndReverseOnce = [&] {
-        try {
-            c.transaction([&] {
-                acceptRecord(dm, id);
-                reverseRecord(dm, id, u"проверка"_s);
-                throw db::DbError(u"roll back"_s);
-            });
-        } catch (const db::DbError&) {
-        }
-    };
-    std::vector<double> bothTimes;
-    std::vector<double> acceptAloneTimes;
-    for (int block = 0; block < blocks; ++block) {
-        bench::addTimesMs(bothTimes, runsPerBlock, acceptAndReverseOnce);
-        bench::addTimesMs(acceptAloneTimes, runsPerBlock, acceptOnce);
-    }
-    const double acceptAlone = bench::median(acceptAloneTimes);
-    const double reversal = bench::median(bothTimes) - acceptAlone;
+    // a reversal of the accepted record (its materials back on stock): the acceptance and the
+    // reversal together, less the acceptance alone
+    const auto acceptAndReverseOnce = rolledBack([&] {
+        acceptRecord(dm, id);
+        reverseRecord(dm, id, u"проверка"_s);
+    });
+    const auto [both, acceptAlone]
+        = bench::alternatingMediansMs(blocks, runsPerBlock, acceptAndReverseOnce, acceptOnce);
+    const double reversal = both - acceptAlone;
     bench::print("reverse an accepted record", reversal, "ms");
     bench::printRatio("reversal against acceptance", reversal / acceptAlone);
 
@@ -239,25 +220,16 @@ int main(int argc, char** argv)
         fn();
         c.execute(closedCheck);
     };
-    std::vector<double> saveChecked;
-    std::vector<double> saveUnchecked;
-    std::vector<double> acceptChecked;
-    std::vector<double> acceptUnchecked;
-    for (int block = 0; block < saveBlocks; ++block) {
-        bench::addTimesMs(saveChecked, savesPerBlock, saveOnce);
-        withoutClosedCheck([&] { bench::addTimesMs(saveUnchecked, savesPerBlock, saveOnce); });
-    }
-    for (int block = 0; block < blocks; ++block) {
-        bench::addTimesMs(acceptChecked, runsPerBlock, acceptOnce);
-        withoutClosedCheck([&] { bench::addTimesMs(acceptUnchecked, runsPerBlock, acceptOnce); });
-    }
-    bench::print("save with the closed-month check", bench::median(saveChecked), "ms");
-    bench::print("save without the closed-month check", bench::median(saveUnchecked), "ms");
-    bench::printRatio("save with the closed-month check", bench::median(saveChecked) / bench::median(saveUnchecked));
-    bench::print("accept with the closed-month check", bench::median(acceptChecked), "ms");
-    bench::print("accept without the closed-month check", bench::median(acceptUnchecked), "ms");
-    bench::printRatio(
-        "accept with the closed-month check", bench::median(acceptChecked) / bench::median(acceptUnchecked));
+    const auto [saveChecked, saveUnchecked]
+        = bench::alternatingMediansMs(saveBlocks, savesPerBlock, saveOnce, saveOnce, withoutClosedCheck);
+    const auto [acceptChecked, acceptUnchecked]
+        = bench::alternatingMediansMs(blocks, runsPerBlock, acceptOnce, acceptOnce, withoutClosedCheck);
+    bench::print("save with the closed-month check", saveChecked, "ms");
+    bench::print("save without the closed-month check", saveUnchecked, "ms");
+    bench::printRatio("save with the closed-month check", saveChecked / saveUnchecked);
+    bench::print("accept with the closed-month check", acceptChecked, "ms");
+    bench::print("accept without the closed-month check", acceptUnchecked, "ms");
+    bench::printRatio("accept with the closed-month check", acceptChecked / acceptUnchecked);
     c.execute(u"delete from accounts_dep.closed_month where reason = 'проверка'"_s);
 
     // the material dialog: the materials offered, then one chosen (its norm and both remainders)

@@ -25,22 +25,7 @@ class CorrectionsTest : public QObject {
 
     db::Connection& sys() { return db_->connection(); }
     db::Value scalar(const QString& sql) { return test::scalar(sys(), sql); }
-    db::ConnectionSettings as(const QString& login) const
-    {
-        db::ConnectionSettings s = db_->settings();
-        s.login = login;
-        s.password = login == u"sys"_s ? u"tovmask"_s : login;
-        return s;
-    }
-    static QString outcome(const std::function<void()>& write)
-    {
-        try {
-            write();
-            return u"ok"_s;
-        } catch (const db::DbError& e) {
-            return e.sqlState().isEmpty() ? e.text() : e.sqlState();
-        }
-    }
+    db::ConnectionSettings as(const QString& login) const { return db_->settingsAs(login); }
     void everyFigureEqualsTheRecords()
     {
         const QString summaries = test::summaryMismatches(sys());
@@ -166,14 +151,15 @@ private slots:
         const QHash<QString, Id> ids = { { u"reversed"_s, reversed }, { u"reversal"_s, reversal },
             { u"accepted"_s, accepted }, { u"open"_s, open } };
         dm.ADO_DB.open(as(login));
-        const QString digest
-            = scalar(u"select md5(string_agg(s::text, '' order by id)) from accounts_dep.smena s"_s).toText();
-        QCOMPARE(outcome([&] { reverseRecord(dm, ids.value(what), reason); }), expected);
+        const auto recordsDigest = [&] {
+            return scalar(u"select md5(string_agg(s::text, '' order by id)) from accounts_dep.smena s"_s).toText();
+        };
+        const QString digest = recordsDigest();
+        QCOMPARE(test::outcome([&] { reverseRecord(dm, ids.value(what), reason); }), expected);
         if (expected != u"ok"_s)
-            QCOMPARE(scalar(u"select md5(string_agg(s::text, '' order by id)) from accounts_dep.smena s"_s).toText(),
-                digest);
+            QCOMPARE(recordsDigest(), digest);
         // a reversal a login writes itself, even the exact negative, is refused
-        QCOMPARE(outcome([&] {
+        QCOMPARE(test::outcome([&] {
             sys().execute(
                 u"insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, ok, "
                 "storno_of) select w_id, i_id, o_id, cena, -kol_vo, -brak, data, smena, -time, 'ok', id from "
@@ -244,7 +230,7 @@ private slots:
             { u"accept"_s, [&] { acceptRecord(dm, open); } },
             { u"reverse"_s, [&] { reverseRecord(dm, accepted, u"ошибка"_s); } },
         };
-        QString got = outcome(writes.value(write));
+        QString got = test::outcome(writes.value(write));
         if (got.isEmpty() || got == u"ok"_s)
             got = u"ok"_s;
         QCOMPARE(got, u"TB012"_s);
@@ -259,15 +245,15 @@ private slots:
         kontrol.ADO_DB.open(as(u"kontrol1"_s));
         sysDm.ADO_DB.open(as(u"sys"_s));
         master.ADO_DB.open(as(u"master"_s));
-        QCOMPARE(outcome([&] { closeMonth(master, 2022, 3, {}); }), u"TB002"_s);
+        QCOMPARE(test::outcome([&] { closeMonth(master, 2022, 3, {}); }), u"TB002"_s);
         closeMonth(kontrol, 2022, 3, u"зарплата"_s);
-        QCOMPARE(outcome([&] { closeMonth(kontrol, 2022, 3, {}); }), u"TB012"_s);
+        QCOMPARE(test::outcome([&] { closeMonth(kontrol, 2022, 3, {}); }), u"TB012"_s);
         QVERIFY(isMonthClosed(master, 2022, 3));
         QVERIFY(!isMonthClosed(master, 2022, 4));
         QCOMPARE(closedMonths(master).size(), 1);
         QCOMPARE(closedMonths(master).front().closedBy, u"kontrol1"_s);
-        QCOMPARE(outcome([&] { reopenMonth(kontrol, 2022, 3, u"ошибка в марте"_s); }), u"TB014"_s);
-        QCOMPARE(outcome([&] { reopenMonth(sysDm, 2022, 3, u" "_s); }), u"TB013"_s);
+        QCOMPARE(test::outcome([&] { reopenMonth(kontrol, 2022, 3, u"ошибка в марте"_s); }), u"TB014"_s);
+        QCOMPARE(test::outcome([&] { reopenMonth(sysDm, 2022, 3, u" "_s); }), u"TB013"_s);
         reopenMonth(sysDm, 2022, 3, u"ошибка в марте"_s);
         QVERIFY(!isMonthClosed(master, 2022, 3));
         QCOMPARE(scalar(u"select string_agg(concat_ws(' ', login, action, to_char(month, 'mm.yyyy'), reason), '; ' "

@@ -26,22 +26,11 @@ class RulesTest : public QObject {
 
     db::Connection& sys() { return db_->connection(); }
     db::Value scalar(const QString& sql) { return test::scalar(sys(), sql); }
-    db::ConnectionSettings as(const QString& login) const
-    {
-        db::ConnectionSettings s = db_->settings();
-        s.login = login;
-        s.password = login;
-        return s;
-    }
-    // The SQLSTATE a statement fails with, or "ok".
+    db::ConnectionSettings as(const QString& login) const { return db_->settingsAs(login); }
+    // The SQLSTATE a statement fails with (its text when it has none), or "ok".
     static QString outcome(db::Connection& c, const QString& sql)
     {
-        try {
-            c.execute(sql);
-            return u"ok"_s;
-        } catch (const db::DbError& e) {
-            return e.sqlState().isEmpty() ? e.text() : e.sqlState();
-        }
+        return test::outcome([&] { c.execute(sql); });
     }
     // Every hours cell of the worker's two months equals the sum of its records, in one row each.
     void cellsEqualTheRecords(int worker)

@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "domain/production_records.h"
 #include "domain/record_parts.h"
+#include "support/server_checks.h"
 #include "support/test_db.h"
 #include "support/test_registry.h"
 
@@ -20,22 +21,11 @@ class ServerGuardTest : public QObject {
 
     db::Connection& sys() { return db_->connection(); }
     db::Value scalar(const QString& sql) { return test::scalar(sys(), sql); }
-    db::ConnectionSettings as(const QString& login) const
-    {
-        db::ConnectionSettings s = db_->settings();
-        s.login = login;
-        s.password = login == u"sys"_s ? u"tovmask"_s : login;
-        return s;
-    }
-    // The SQLSTATE a statement fails with (its text after it), or "ok".
+    db::ConnectionSettings as(const QString& login) const { return db_->settingsAs(login); }
+    // The SQLSTATE a statement fails with (its text when it has none), or "ok".
     static QString outcome(db::Connection& c, const QString& sql)
     {
-        try {
-            c.execute(sql);
-            return u"ok"_s;
-        } catch (const db::DbError& e) {
-            return e.sqlState().isEmpty() ? e.text() : e.sqlState();
-        }
+        return test::outcome([&] { c.execute(sql); });
     }
     static QString failure(db::Connection& c, const QString& sql)
     {

@@ -653,10 +653,7 @@ insert into accounts_dep.smena (w_id, i_id, o_id, kol_vo, brak, data, smena, cen
             w.DTPicker1->setDate(from);
             w.DTPicker2->setDate(to);
             prompter().whileOpen([&](QDialog& preview) {
-                QAction* save = nullptr;
-                for (QAction* a : preview.findChildren<QAction*>())
-                    if (a->text() == u"Сохранить в PDF…"_s)
-                        save = a;
+                QAction* save = test::actionByText(preview, u"Сохранить в PDF…"_s);
                 QVERIFY(save);
                 prompter().saveAs(pdf);
                 const test::DiskFull full;

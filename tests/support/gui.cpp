@@ -66,6 +66,14 @@ void click(QAbstractButton* button)
         QTest::mouseClick(button, Qt::LeftButton);
 }
 
+QAction* actionByText(const QWidget& window, const QString& text)
+{
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
 void trigger(QAction* action)
 {
     if (!action->isEnabled() || !action->isVisible()) {

@@ -20,6 +20,8 @@ namespace tabel::test {
 bool reachable(const QWidget* widget);
 
 void click(QAbstractButton* button);
+// The window's menu or tool-bar item with the text; null when it has none.
+QAction* actionByText(const QWidget& window, const QString& text);
 // A menu item; its menus (up to the menu bar) must be enabled too.
 void trigger(QAction* action);
 void clickTitle(ui::DBGrid* grid, int column);

@@ -1,10 +1,21 @@
 #include "support/server_checks.h"
 
+#include "db/db_error.h"
 #include "support/test_db.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tabel::test {
+
+QString outcome(const std::function<void()>& write)
+{
+    try {
+        write();
+        return u"ok"_s;
+    } catch (const db::DbError& e) {
+        return e.sqlState().isEmpty() ? e.text() : e.sqlState();
+    }
+}
 
 QString summaryMismatches(db::Connection& connection)
 {

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 
 #include <QString>
+#include <functional>
 
 namespace tabel::test {
 
@@ -14,5 +15,8 @@ QString summaryMismatches(db::Connection& connection);
 // Where an hours cell differs from the sum of its records' hours, or a worker's month and shift
 // has two rows; empty when none.
 QString hoursMismatches(db::Connection& connection);
+
+// The SQLSTATE a write fails with (its text when it has none), or "ok".
+QString outcome(const std::function<void()>& write);
 
 } // namespace tabel::test

@@ -46,6 +46,14 @@ db::Value scalar(db::Connection& connection, const QString& sql)
     return q.isEmpty() ? db::Value() : q.value(0, 0);
 }
 
+db::ConnectionSettings FreshDatabase::settingsAs(const QString& login) const
+{
+    db::ConnectionSettings s = settings_;
+    s.login = login;
+    s.password = login == u"sys"_s ? u"tovmask"_s : login;
+    return s;
+}
+
 double rulePrice(db::Connection& connection, qint64 operation, int shift)
 {
     const double lowest = scalar(connection,

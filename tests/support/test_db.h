@@ -36,6 +36,9 @@ public:
 
     db::Connection& connection() { return connection_; }
     const db::ConnectionSettings& settings() const { return settings_; }
+    // The same database as one of the demo logins (the password is the login's name, sys's is
+    // its own).
+    db::ConnectionSettings settingsAs(const QString& login) const;
     const QString& name() const { return name_; }
     // Runs statements as the server's own load (the administrator, in one transaction named as
     // the server's write): test data with the marks and prices it had when it was entered, as

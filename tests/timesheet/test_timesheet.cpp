@@ -194,10 +194,7 @@ insert into accounts_dep.h_tabel (w_id, smena, month, year, d1) values (99201, 4
         open(QDate(2022, 3, 20), [&](timesheet::TForm19& w) {
             prompter().whileOpen([&](QDialog& preview) {
                 QVERIFY(preview.windowState() & Qt::WindowMaximized);
-                QAction* save = nullptr;
-                for (QAction* a : preview.findChildren<QAction*>())
-                    if (a->text() == u"Сохранить в PDF…"_s)
-                        save = a;
+                QAction* save = test::actionByText(preview, u"Сохранить в PDF…"_s);
                 QVERIFY(save);
                 prompter().saveAs(pdf);
                 save->trigger();
